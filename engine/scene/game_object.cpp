@@ -1,0 +1,246 @@
+#include "engine/scene/game_object.h"
+
+#include <algorithm>
+
+#include "engine/log/log.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object_table.h"
+#include "engine/scene/world.h"
+
+namespace torvane::engine {
+
+// ---------------------------------------------------------------- Transform
+
+glm::mat4 Transform::localToWorldMatrix() const {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(glm::mat4(1.0f), localScale_);
+  if (owner_.parent_) return owner_.parent_->transform_.localToWorldMatrix() * local;
+  return local;
+}
+
+Vec3 Transform::position() const {
+  if (!owner_.parent_) return localPosition_;
+  return Vec3(owner_.parent_->transform_.localToWorldMatrix() * glm::vec4(localPosition_, 1.0f));
+}
+
+void Transform::SetPosition(const Vec3& p) {
+  if (!owner_.parent_) {
+    localPosition_ = p;
+    return;
+  }
+  localPosition_ = Vec3(glm::inverse(owner_.parent_->transform_.localToWorldMatrix()) * glm::vec4(p, 1.0f));
+}
+
+Quat Transform::rotation() const {
+  if (!owner_.parent_) return localRotation_;
+  return glm::normalize(owner_.parent_->transform_.rotation() * localRotation_);
+}
+
+void Transform::SetRotation(const Quat& q) {
+  if (!owner_.parent_) {
+    localRotation_ = glm::normalize(q);
+    return;
+  }
+  localRotation_ = glm::normalize(glm::inverse(owner_.parent_->transform_.rotation()) * q);
+}
+
+Vec3 Transform::lossyScale() const {
+  if (!owner_.parent_) return localScale_;
+  return owner_.parent_->transform_.lossyScale() * localScale_;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+  return Vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+}
+
+void Transform::LookAt(const Vec3& target) {
+  const Vec3 dir = target - position();
+  if (glm::length(dir) < 1e-6f) return;
+  const Vec3 f = glm::normalize(dir);
+  Vec3 up(0, 1, 0);
+  if (std::abs(glm::dot(f, up)) > 0.9999f) up = Vec3(0, 0, 1);
+  const Vec3 r = glm::normalize(glm::cross(up, f));
+  const Vec3 u = glm::cross(f, r);
+  SetRotation(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  GameObject* np = newParent ? &newParent->owner_ : nullptr;
+  if (np == owner_.parent_) return;
+  for (GameObject* a = np; a; a = a->parent_)
+    if (a == &owner_) {
+      Log::Errorf("cannot parent {} under its own descendant {}", owner_.name_, np->name_);
+      return;
+    }
+  const Vec3 wp = position();
+  const Quat wr = rotation();
+  const Vec3 ws = lossyScale();
+  World* w = World::CurrentOrNull();
+  if (owner_.parent_) {
+    auto& sib = owner_.parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), &owner_), sib.end());
+  } else if (w) {
+    w->RemoveRoot(&owner_);
+  }
+  owner_.parent_ = np;
+  if (np) np->children_.push_back(&owner_);
+  else if (w) w->AddRoot(&owner_);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    const Vec3 ps = np ? np->transform_.lossyScale() : Vec3(1);
+    localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+  }
+  if (w && owner_.placed_) w->RefreshActivation(owner_);
+}
+
+std::size_t Transform::childCount() const { return owner_.children_.size(); }
+
+Transform* Transform::GetChild(std::size_t index) const {
+  if (index >= owner_.children_.size()) {
+    Log::Errorf("{} has no child {} (it has {})", owner_.name_, index, owner_.children_.size());
+    return nullptr;
+  }
+  return &owner_.children_[index]->transform_;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const GameObject* cur = &owner_;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const GameObject* next = nullptr;
+    for (GameObject* c : cur->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<Transform*>(&cur->transform_);
+}
+
+int Transform::GetSiblingIndex() const {
+  const std::vector<GameObject*>* list = nullptr;
+  if (owner_.parent_) list = &owner_.parent_->children_;
+  else if (World* w = World::CurrentOrNull()) list = &w->roots();
+  if (!list) return 0;
+  auto it = std::find(list->begin(), list->end(), &owner_);
+  return it == list->end() ? 0 : static_cast<int>(it - list->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  std::vector<GameObject*>* list = nullptr;
+  if (owner_.parent_) list = &owner_.parent_->children_;
+  else if (World* w = World::CurrentOrNull()) list = &w->roots_;
+  if (!list) return;
+  list->erase(std::remove(list->begin(), list->end(), &owner_), list->end());
+  const auto at = std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(list->size()));
+  list->insert(list->begin() + at, &owner_);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const GameObject* o = &owner_; o; o = o->parent_)
+    if (o == &other.owner_) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) { ObjectTable::Get().Issue(*this); }
+
+GameObject::~GameObject() {
+  for (auto& c : components_) ObjectTable::Get().Revoke(*c);
+  ObjectTable::Get().Revoke(*this);
+}
+
+GameObject* GameObject::Create(std::string name) {
+  return World::Current().Adopt(std::make_unique<GameObject>(std::move(name)));
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (World* w = World::CurrentOrNull(); w && placed_) w->RefreshActivation(*this);
+}
+
+std::string GameObject::Path() const {
+  std::string p;
+  for (const GameObject* o = this; o; o = o->parent_) p.insert(0, "/" + o->name_);
+  return p;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  raw->type_ = type;
+  ObjectTable::Get().Issue(*raw);
+  components_.push_back(std::move(c));
+  if (World* w = World::CurrentOrNull()) {
+    w->Register(raw);
+    if (placed_ && activeInHierarchy_) {
+      raw->awoken_ = true;
+      raw->Awake();
+      if (raw->enabled_ && activeInHierarchy_ && raw->owner_ == this) w->EnableComponent(*raw);
+    }
+  }
+}
+
+Component* GameObject::AddComponent(const TypeInfo& type) {
+  if (!type.create) {
+    Log::Errorf("component class {} cannot be created", type.name);
+    return nullptr;
+  }
+  auto c = type.create();
+  Component* raw = c.get();
+  Attach(std::move(c), &type);
+  return raw;
+}
+
+Component* GameObject::GetComponent(const TypeInfo& type) const {
+  for (const auto& c : components_)
+    if (c->type_ && c->type_->IsA(type)) return c.get();
+  return nullptr;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+  GameObject* found = nullptr;
+  World::Current().ForEachObject([&](GameObject& o) {
+    if (o.activeInHierarchy_ && o.name_ == name) {
+      found = &o;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+GameObject* GameObject::FindWithTag(Tag tag) {
+  GameObject* found = nullptr;
+  World::Current().ForEachObject([&](GameObject& o) {
+    if (o.activeInHierarchy_ && o.tag_ == tag) {
+      found = &o;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(Tag tag) {
+  std::vector<GameObject*> out;
+  World::Current().ForEachObject([&](GameObject& o) {
+    if (o.activeInHierarchy_ && o.tag_ == tag) out.push_back(&o);
+    return true;
+  });
+  return out;
+}
+
+}  // namespace torvane::engine
