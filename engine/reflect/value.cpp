@@ -4,6 +4,8 @@
 
 namespace torvane::engine {
 
+bool operator==(const Value& a, const Value& b) { return a.v == b.v; }
+
 bool Value::ToNumber(double& out) const {
   if (is<std::int64_t>()) {
     out = static_cast<double>(as<std::int64_t>());

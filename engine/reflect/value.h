@@ -49,6 +49,7 @@ struct Value {
   bool ToNumber(double& out) const;
   /// A readable form for messages and scenario output.
   std::string ToString() const;
+  friend bool operator==(const Value& a, const Value& b);
 };
 
 }  // namespace torvane::engine
