@@ -1,0 +1,34 @@
+#include "engine/prefs/data_dir.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/log/log.h"
+
+namespace torvane::engine {
+namespace {
+
+std::filesystem::path HomeDir() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  // Services and some sandboxes run without HOME; the account database still knows.
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+  Log::Warning("Data directory: neither HOME nor the account's home directory is known; using the current directory");
+  return std::filesystem::current_path();
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    std::filesystem::path base(xdg);
+    // The XDG rules say a relative value is invalid and must be ignored.
+    if (base.is_absolute()) return base / "torvane";
+    Log::Warningf("Data directory: ignoring XDG_DATA_HOME={} because it is not an absolute path", xdg);
+  }
+  return HomeDir() / ".local" / "share" / "torvane";
+}
+
+}  // namespace torvane::engine
