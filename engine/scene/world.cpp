@@ -171,6 +171,7 @@ void World::RunFrame(double realSeconds) {
   time_ += deltaTime_;
 
   MainThread::Drain();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
   ApplyPendingLoad();
   RunPendingStarts();
   RunFixedSteps();

@@ -17,6 +17,8 @@ struct OpInfo;
 class FrameSystem {
  public:
   virtual ~FrameSystem() = default;
+  /// At the start of each frame, after posted main-thread work: outside services deliver here.
+  virtual void OnFrameStart() {}
   /// After FixedUpdate, once per fixed step: advance the simulation and dispatch its callbacks.
   virtual void OnFixedStep(double dt) {}
   /// After the routines, before LateUpdate.
