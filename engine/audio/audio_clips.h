@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace torvane::engine {
+
+/// The registry of sound clips by name, shared by every scene.
+class AudioClips {
+ public:
+  AudioClips() = delete;
+
+  /// Registers (or re-times) a clip of `lengthSeconds`; a negative length is refused with an error.
+  static bool Register(const std::string& name, double lengthSeconds);
+  /// Gives a registered clip its samples; the length follows from them. Registers the clip if needed.
+  static bool SetSamples(const std::string& name, std::vector<float> samples, int sampleRate, int channels);
+  /// The clip, or null when no clip has that name.
+  static std::shared_ptr<const AudioClip> Find(std::string_view name);
+  static std::vector<std::string> Names();
+  static void Clear();
+};
+
+}  // namespace torvane::engine

@@ -1,0 +1,18 @@
+#include "engine/render/light.h"
+
+namespace torvane::engine {
+
+void Light::Register(TypeBuilder<Light>& t) {
+  t.Enum("type", &Light::lightType, {"Directional", "Point", "Spot"})
+      .Field("color", &Light::color)
+      .Field("intensity", &Light::intensity)
+      .Field("range", &Light::range)
+      .Field("spotAngle", &Light::spotAngle)
+      .Enum("shadows", &Light::shadows, {"None", "Hard", "Soft"});
+}
+
+namespace {
+const bool kRegistered = RegisterComponent<Light>("Light");
+}  // namespace
+
+}  // namespace torvane::engine

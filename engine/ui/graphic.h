@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/component.h"
+#include "engine/ui/rect_transform.h"
+
+namespace torvane::engine {
+
+/// What every drawn interface element has: a tint and whether it catches the pointer.
+class Graphic : public Component {
+ public:
+  Color color{};
+  /// Pointer hits stop at this element (and reach its buttons) when set.
+  bool raycastTarget = true;
+
+  /// The element's rectangle, or null when its object has no RectTransform.
+  RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }
+
+  static void Register(TypeBuilder<Graphic>& t);
+
+ protected:
+  Graphic() = default;
+};
+
+}  // namespace torvane::engine
