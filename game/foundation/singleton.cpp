@@ -1,0 +1,9 @@
+#include "game/foundation/singleton.h"
+
+#include "engine/reflect/type_info.h"
+
+namespace torvane::game::detail {
+
+std::string SingletonObjectName(const engine::TypeInfo* type) { return type ? type->name : std::string("Singleton"); }
+
+}  // namespace torvane::game::detail

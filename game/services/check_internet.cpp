@@ -1,0 +1,49 @@
+#include "game/services/check_internet.h"
+
+#include <memory>
+
+#include "platform/http/http_client.h"
+
+namespace torvane::game {
+
+using platform::HttpClient;
+using platform::HttpResult;
+
+void CheckInternet::Start() { StartCoroutine(CheckInternetConnection()); }
+
+engine::Routine CheckInternet::CheckInternetConnection() {
+  for (;;) {
+    engine::Routine probe = CheckConnection();
+    co_await probe;
+    co_await engine::WaitForSeconds{kPauseSeconds};
+  }
+}
+
+engine::Routine CheckInternet::CheckConnection() {
+  // The completion may arrive after this component and its routine are gone; it only
+  // touches this shared record, never the component.
+  struct Probe {
+    bool done = false;
+    HttpResult::Outcome outcome = HttpResult::Outcome::ConnectionError;
+  };
+  auto probe = std::make_shared<Probe>();
+  HttpClient::Current().Get(probeUrl, [probe](const HttpResult& result) {
+    probe->outcome = result.outcome;
+    probe->done = true;
+  });
+  // A named awaitable: g++ 12 destroys a braced temporary inside co_await twice.
+  engine::WaitUntil finished{[probe] { return probe->done; }};
+  co_await std::move(finished);
+  isavailable = probe->outcome != HttpResult::Outcome::ConnectionError &&
+                probe->outcome != HttpResult::Outcome::ProtocolError;
+}
+
+void CheckInternet::Register(engine::TypeBuilder<CheckInternet>& t) {
+  t.Field("isavailable", &CheckInternet::isavailable).Field("probeUrl", &CheckInternet::probeUrl);
+}
+
+namespace {
+const bool kRegistered = engine::RegisterComponent<CheckInternet>("CheckInternet");
+}
+
+}  // namespace torvane::game
