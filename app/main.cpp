@@ -1,1 +1,71 @@
-int main() { return 0; }
+// The torvane executable: command line, then the desktop game, a headless run or scenarios.
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "app/game_host.h"
+#include "app/scenario/scenario_runner.h"
+#include "engine/app/application.h"
+#include "engine/log/log.h"
+#include "engine/prefs/data_dir.h"
+#include "engine/scene/world.h"
+
+namespace {
+
+int RunHeadless(torvane::app::GameHost& host, double frameTime, double seconds) {
+  using clock = std::chrono::steady_clock;
+  host.Boot(frameTime);
+  const auto start = clock::now();
+  double simulated = frameTime;
+  while (!torvane::engine::Application::quitRequested() && (seconds <= 0 || simulated < seconds)) {
+    host.Frame(frameTime);
+    simulated += frameTime;
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(simulated)));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Torvane: a 3D car-driving game"};
+  cli.set_version_flag("--version", std::string("torvane ") + TORVANE_VERSION);
+  std::string dataDir, assetsDir, platform = "editor";
+  bool headless = false;
+  double frameTime = 1.0 / 60.0, seconds = 0;
+  std::vector<std::string> scenarios;
+  cli.add_option("--data-dir", dataDir, "Where progress is kept (default: $XDG_DATA_HOME/torvane or ~/.local/share/torvane)");
+  cli.add_option("--assets", assetsDir, "The assets folder (default: found beside the binary or in the source tree)")
+      ->check(CLI::ExistingDirectory);
+  cli.add_flag("--headless", headless, "Run without a window");
+  cli.add_option("--frame-time", frameTime, "Seconds per frame in headless and scenario runs")->check(CLI::PositiveNumber);
+  cli.add_option("--seconds", seconds, "Stop a headless run after this much game time (default: until quit)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--platform", platform, "The platform the game believes it runs on")
+      ->check(CLI::IsMember({"editor", "android", "ios"}));
+  cli.add_option("--scenario", scenarios, "Run these scenario files and exit with their result")
+      ->check(CLI::ExistingFile);
+  CLI11_PARSE(cli, argc, argv);
+
+  torvane::app::HostOptions options;
+  options.assetsDir = assetsDir.empty() ? torvane::app::FindAssetsDir(argv[0]) : std::filesystem::path(assetsDir);
+  options.platform = platform;
+
+  if (!scenarios.empty()) {
+    // Scenarios start from an empty in-memory store with the outside world scripted.
+    options.scripted = true;
+    torvane::engine::Log::SetEchoToStderr(false);
+    std::vector<std::filesystem::path> files(scenarios.begin(), scenarios.end());
+    return torvane::app::RunScenarios(files, options, std::cout);
+  }
+
+  options.dataDir = dataDir.empty() ? torvane::engine::DefaultDataDir() : std::filesystem::path(dataDir);
+  torvane::app::GameHost host(options);
+  if (!headless) {
+    // The desktop front end arrives with its own issue; until then the game runs headless.
+    torvane::engine::Log::Warning("no window front end in this build; running headless");
+  }
+  return RunHeadless(host, frameTime, seconds);
+}

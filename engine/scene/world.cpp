@@ -178,14 +178,14 @@ void World::RunFrame(double realSeconds) {
   RunPendingStarts();
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->Update();
+    if (!c->noUpdate_ && c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->Update();
   }
   RunInvokes();
   RunRoutines();
   for (FrameSystem* s : systems_) s->OnUpdate(deltaTime_);
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->LateUpdate();
+    if (!c->noLateUpdate_ && c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->LateUpdate();
   }
   DestroyDue(false);
   Compact();
@@ -201,7 +201,7 @@ void World::RunFixedSteps() {
     inFixedStep_ = true;
     for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
       Component* c = components_[i];
-      if (c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->FixedUpdate();
+      if (!c->noFixedUpdate_ && c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (FrameSystem* s : systems_) s->OnFixedStep(kFixedDeltaTime);
     inFixedStep_ = false;

@@ -1,0 +1,138 @@
+#include "app/game_host.h"
+
+#include <chrono>
+
+#include "engine/app/application.h"
+#include "engine/core/device_clock.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/run_state.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/prefs/memory_preferences.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/sqlite_preferences.h"
+#include "engine/scene/world.h"
+#include "engine/scenefile/scene_files.h"
+#include "platform/ads/ad_network.h"
+#include "platform/analytics/analytics_service.h"
+#include "platform/android/android_bridge.h"
+#include "platform/http/curl_http_client.h"
+#include "platform/http/scripted_http_client.h"
+
+namespace torvane::app {
+
+using namespace torvane::engine;
+
+namespace {
+
+/// Delivers what the outside services have for the main thread, once per frame.
+class ServicePump final : public FrameSystem {
+ public:
+  void OnFrameStart() override {
+    platform::ads::AdNetwork::Current().Tick(World::Current().unscaledDeltaTime());
+    platform::HttpClient::Current().Poll();
+  }
+};
+
+// A fixed date for scripted runs: 2026-06-15 12:00 UTC.
+constexpr std::chrono::sys_seconds kScenarioDate{std::chrono::seconds{1781524800}};
+
+}  // namespace
+
+struct GameHost::Services {
+  std::unique_ptr<platform::HttpClient> http;
+  platform::AnalyticsService analytics;
+  platform::AndroidBridge android;
+  std::unique_ptr<SceneFiles> scenes;
+};
+
+const std::vector<std::string>& GameHost::BuildList() {
+  static const std::vector<std::string> list = {"Launch", "MainMenu", "SnowEnvironment", "ForestEnvironment",
+                                                "DesertEnvironment", "FreeWorld"};
+  return list;
+}
+
+GameHost::GameHost(HostOptions options) : options_(std::move(options)), services_(std::make_unique<Services>()) {
+  if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
+  if (!prefs_) {
+    if (options_.dataDir) Log::Error("the preferences database could not be opened; progress is kept in memory only");
+    prefs_ = std::make_unique<MemoryPreferences>();
+  }
+  PlayerPrefs::Bind(prefs_.get());
+
+  if (options_.scripted) {
+    services_->http = std::make_unique<platform::ScriptedHttpClient>();
+    DeviceClock::Pin(std::chrono::system_clock::time_point(kScenarioDate));
+  } else {
+    services_->http = std::make_unique<platform::CurlHttpClient>();
+    if (options_.dataDir) services_->analytics.SetJournalPath((*options_.dataDir / "analytics.jsonl").string());
+  }
+  platform::HttpClient::SetCurrent(services_->http.get());
+  platform::AnalyticsService::SetCurrent(&services_->analytics);
+  platform::AndroidBridge::SetCurrent(&services_->android);
+  platform::ads::AdNetwork::Reset();
+  services_->scenes = std::make_unique<SceneFiles>(options_.assetsDir);
+  const auto platform = options_.platform == "ios" ? std::optional(RuntimePlatform::IPhonePlayer)
+                                                     : Application::PlatformFromName(options_.platform);
+  Application::SetPlatform(platform.value_or(RuntimePlatform::Editor));
+  CreateWorld();
+}
+
+GameHost::~GameHost() {
+  world_.reset();
+  systems_.clear();
+  platform::HttpClient::SetCurrent(nullptr);
+  platform::AnalyticsService::SetCurrent(nullptr);
+  platform::AndroidBridge::SetCurrent(nullptr);
+  PlayerPrefs::Bind(nullptr);
+  MainThread::Clear();
+  if (options_.scripted) DeviceClock::Unpin();
+}
+
+void GameHost::CreateWorld() {
+  world_.reset();
+  systems_.clear();
+  world_ = std::make_unique<World>();
+  world_->SetBuildList(BuildList());
+  world_->SetSceneSource(services_->scenes->Source());
+  systems_.push_back(std::make_unique<ServicePump>());
+  for (auto& s : systems_) world_->AddSystem(s.get());
+}
+
+void GameHost::Boot(double frameSeconds) {
+  // A relaunch: every object goes, class-wide values return to their launch state,
+  // and the outside services start over; the preferences store stays.
+  world_->DestroyEverything();
+  RunState::Relaunch();
+  MainThread::Clear();
+  Input::Reset();
+  const auto script = platform::ads::AdNetwork::Current().GetScript();
+  platform::ads::AdNetwork::Reset();
+  auto& ads = platform::ads::AdNetwork::Current();
+  ads.SetLoadSucceeds(script.loadSucceeds);
+  ads.SetLoadLatency(script.loadLatency);
+  ads.SetShowSucceeds(script.showSucceeds);
+  ads.SetRewardEarned(script.rewardEarned);
+  ads.SetHoldFullScreen(script.holdFullScreen);
+  services_->http->CancelAll();
+  services_->analytics.ClearEvents();
+  CreateWorld();
+  world_->LoadScene(0);
+  Frame(frameSeconds);
+}
+
+void GameHost::Frame(double seconds) {
+  Input::BeginFrame(seconds);
+  world_->RunFrame(seconds);
+}
+
+std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0) {
+  std::error_code ec;
+  const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+  const auto dir = ec ? argv0.parent_path() : exe.parent_path();
+  for (const auto& candidate : {dir / "assets", dir / ".." / "share" / "torvane" / "assets", dir / ".." / ".." / "assets"})
+    if (std::filesystem::is_directory(candidate / "scenes", ec)) return std::filesystem::weakly_canonical(candidate, ec);
+  return TORVANE_SOURCE_ASSETS;
+}
+
+}  // namespace torvane::app

@@ -1,0 +1,54 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvane::engine {
+class World;
+class Preferences;
+class FrameSystem;
+}  // namespace torvane::engine
+
+namespace torvane::app {
+
+/// How the host is set up: where assets and data live, and what kind of run this is.
+struct HostOptions {
+  std::filesystem::path assetsDir;
+  std::optional<std::filesystem::path> dataDir;  // unset: in-memory preferences
+  std::string platform = "editor";                // editor, android or ios
+  bool scripted = false;  // scenario run: test doubles of the outside world, pinned clock
+};
+
+/// Owns one running game: the world, the preferences store and the platform services,
+/// wired the same way for the desktop, headless runs and scenarios.
+class GameHost {
+ public:
+  explicit GameHost(HostOptions options);
+  ~GameHost();
+
+  /// Starts (or restarts, as a relaunch) the application at build index 0 and runs one frame.
+  void Boot(double frameSeconds);
+  void Frame(double seconds);
+  engine::World& world() { return *world_; }
+  const HostOptions& options() const { return options_; }
+
+  /// The scene names of the build list, by index.
+  static const std::vector<std::string>& BuildList();
+
+ private:
+  void CreateWorld();
+
+  HostOptions options_;
+  std::unique_ptr<engine::Preferences> prefs_;
+  std::unique_ptr<engine::World> world_;
+  std::vector<std::unique_ptr<engine::FrameSystem>> systems_;
+  struct Services;
+  std::unique_ptr<Services> services_;
+};
+
+/// The assets folder: beside the binary when installed, else the source tree's.
+std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0);
+
+}  // namespace torvane::app

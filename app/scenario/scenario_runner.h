@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <iosfwd>
+#include <vector>
+
+#include "app/game_host.h"
+
+namespace torvane::app {
+
+/// Totals over the scenario files of one run.
+struct ScenarioTotals {
+  int passed = 0;
+  int failed = 0;
+  bool allRan = true;
+};
+
+/// Runs one scenario file on a fresh host; failures go to `out` as FILE:LINE: lines.
+void RunScenarioFile(const std::filesystem::path& file, const HostOptions& options, std::ostream& out,
+                     ScenarioTotals& totals);
+
+/// Runs the files, prints the closing line "N passed, M failed" and returns the exit status.
+int RunScenarios(const std::vector<std::filesystem::path>& files, const HostOptions& options, std::ostream& out);
+
+}  // namespace torvane::app
