@@ -17,7 +17,9 @@ struct WaitForSeconds {
 struct WaitForSecondsRealtime {
   double seconds;
 };
-/// Resume at the first frame the predicate holds.
+/// Resume at the first frame the predicate holds. With g++ 12, await a named WaitUntil
+/// (`WaitUntil w{...}; co_await w;`): a braced temporary holding a capturing lambda
+/// inside co_await can be destroyed twice.
 struct WaitUntil {
   std::function<bool()> predicate;
 };

@@ -1,0 +1,16 @@
+#include "game/ads/ads_properties.h"
+
+namespace torvane::game {
+
+void AdsProperties::Register(engine::TypeBuilder<AdsProperties>& t) {
+  t.Field("gameName", &AdsProperties::gameName)
+      .Field("videoClips", &AdsProperties::videoClips)
+      .Field("androidGameURL", &AdsProperties::androidGameURL)
+      .Field("iOSGameURL", &AdsProperties::iOSGameURL);
+}
+
+namespace {
+const bool kRegistered = engine::RegisterComponent<AdsProperties>("AdsProperties");
+}
+
+}  // namespace torvane::game
