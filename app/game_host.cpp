@@ -1,5 +1,6 @@
 #include "app/game_host.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/app/application.h"
@@ -93,7 +94,20 @@ void GameHost::CreateWorld() {
   world_.reset();
   systems_.clear();
   world_ = std::make_unique<World>();
-  world_->SetBuildList(BuildList());
+  // Test scenes (any other scene file in the assets) follow the game's own, so scenarios can load them.
+  std::vector<std::string> list = BuildList();
+  std::error_code ec;
+  std::vector<std::string> extra;
+  for (const auto& e : std::filesystem::directory_iterator(options_.assetsDir / "scenes", ec)) {
+    const std::string file = e.path().filename().string();
+    const std::string suffix = ".scene.json";
+    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const std::string name = file.substr(0, file.size() - suffix.size());
+    if (std::find(list.begin(), list.end(), name) == list.end()) extra.push_back(name);
+  }
+  std::sort(extra.begin(), extra.end());
+  list.insert(list.end(), extra.begin(), extra.end());
+  world_->SetBuildList(std::move(list));
   world_->SetSceneSource(services_->scenes->Source());
   systems_.push_back(std::make_unique<ServicePump>());
   for (auto& s : systems_) world_->AddSystem(s.get());

@@ -34,7 +34,7 @@ class GameHost {
   engine::World& world() { return *world_; }
   const HostOptions& options() const { return options_; }
 
-  /// The scene names of the build list, by index.
+  /// The game's scenes by build index; test scenes found in the assets follow them.
   static const std::vector<std::string>& BuildList();
 
  private:
