@@ -1,0 +1,277 @@
+#include "engine/nav/nav_mesh_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include "engine/log/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/scene/world.h"
+
+namespace torvane::engine {
+
+namespace {
+
+void AddTriangle(NavGeometry& g, int a, int b, int c) {
+  // Surfaces count whichever way they are wound: flip the ones that face down.
+  const float* va = &g.vertices[3 * static_cast<std::size_t>(a)];
+  const float* vb = &g.vertices[3 * static_cast<std::size_t>(b)];
+  const float* vc = &g.vertices[3 * static_cast<std::size_t>(c)];
+  const float e0x = vb[0] - va[0], e0z = vb[2] - va[2];
+  const float e1x = vc[0] - va[0], e1z = vc[2] - va[2];
+  const float ny = e0z * e1x - e0x * e1z;  // y of cross(e0, e1)
+  if (ny < 0) std::swap(b, c);
+  g.triangles.insert(g.triangles.end(), {a, b, c});
+}
+
+int AddVertex(NavGeometry& g, const glm::mat4& m, const Vec3& local) {
+  const Vec3 w(m * glm::vec4(local, 1.0f));
+  g.vertices.insert(g.vertices.end(), {w.x, w.y, w.z});
+  return static_cast<int>(g.vertices.size() / 3 - 1);
+}
+
+void AddBox(NavGeometry& g, const BoxCollider& box) {
+  const glm::mat4 m = box.transform().localToWorldMatrix();
+  const Vec3 h = box.size() * 0.5f;
+  const Vec3 c = box.center();
+  int v[8];
+  for (int i = 0; i < 8; ++i)
+    v[i] = AddVertex(g, m, c + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
+  static constexpr int kFaces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+  for (int i = 0; i < 36; i += 3) AddTriangle(g, v[kFaces[i]], v[kFaces[i + 1]], v[kFaces[i + 2]]);
+}
+
+void AddMesh(NavGeometry& g, const MeshCollider& mesh) {
+  std::vector<Vec3> verts;
+  std::vector<int> idx;
+  mesh.Resolve(verts, idx);  // bad indices are reported by the physics build
+  const glm::mat4 m = mesh.transform().localToWorldMatrix();
+  const int base = static_cast<int>(g.vertices.size() / 3);
+  for (const Vec3& v : verts) AddVertex(g, m, v + mesh.center());
+  for (std::size_t i = 0; i + 2 < idx.size(); i += 3) AddTriangle(g, base + idx[i], base + idx[i + 1], base + idx[i + 2]);
+}
+
+/// Routes Recast's errors to our log.
+class BuildContext final : public rcContext {
+ public:
+  BuildContext() : rcContext(true) {}
+
+ protected:
+  void doLog(const rcLogCategory category, const char* msg, const int len) override {
+    if (category == RC_LOG_ERROR) Log::Errorf("navigation mesh build: {}", std::string(msg, static_cast<std::size_t>(len)));
+  }
+};
+
+struct FreeHeightfield {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct FreeCompact {
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct FreeContours {
+  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct FreePolyMesh {
+  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct FreeDetail {
+  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+struct FreeNavMesh {
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+
+int NextPow2(int v) {
+  int p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+int Log2(int v) {
+  int r = 0;
+  while ((1 << r) < v) ++r;
+  return r;
+}
+
+/// Builds one tile; false when it holds nothing walkable. Fails only on Recast errors (logged by ctx).
+bool BuildTile(BuildContext& ctx, const NavGeometry& g, const NavMeshSettings& s, rcConfig cfg, int tx, int ty,
+               std::vector<int>& tris, std::vector<unsigned char>& areas, dtNavMesh& nav) {
+  const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+  cfg.bmin[0] = g.bmin[0] + static_cast<float>(tx) * tileWorld;
+  cfg.bmin[1] = g.bmin[1];
+  cfg.bmin[2] = g.bmin[2] + static_cast<float>(ty) * tileWorld;
+  cfg.bmax[0] = cfg.bmin[0] + tileWorld;
+  cfg.bmax[1] = g.bmax[1];
+  cfg.bmax[2] = cfg.bmin[2] + tileWorld;
+  // the border lets regions meet their neighbours' along tile edges
+  const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmin[0] -= border;
+  cfg.bmin[2] -= border;
+  cfg.bmax[0] += border;
+  cfg.bmax[2] += border;
+
+  tris.clear();
+  const int nt = g.triangleCount();
+  for (int i = 0; i < nt; ++i) {
+    const int* t = &g.triangles[3 * static_cast<std::size_t>(i)];
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+      const float* v = &g.vertices[3 * static_cast<std::size_t>(t[k])];
+      lo[0] = std::min(lo[0], v[0]);
+      hi[0] = std::max(hi[0], v[0]);
+      lo[1] = std::min(lo[1], v[2]);
+      hi[1] = std::max(hi[1], v[2]);
+    }
+    if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2]) continue;
+    tris.insert(tris.end(), t, t + 3);
+  }
+  if (tris.empty()) return false;
+  const int count = static_cast<int>(tris.size() / 3);
+  const int nv = static_cast<int>(g.vertices.size() / 3);
+
+  std::unique_ptr<rcHeightfield, FreeHeightfield> solid(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+  areas.assign(static_cast<std::size_t>(count), 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.vertices.data(), nv, tris.data(), count, areas.data());
+  if (!rcRasterizeTriangles(&ctx, g.vertices.data(), nv, tris.data(), areas.data(), count, *solid, cfg.walkableClimb))
+    return false;
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+  std::unique_ptr<rcCompactHeightfield, FreeCompact> chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return false;
+  solid.reset();
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
+  if (!rcBuildDistanceField(&ctx, *chf)) return false;
+  if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+
+  std::unique_ptr<rcContourSet, FreeContours> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return false;
+  if (cset->nconts == 0) return false;
+  std::unique_ptr<rcPolyMesh, FreePolyMesh> pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
+  std::unique_ptr<rcPolyMeshDetail, FreeDetail> dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return false;
+  if (pmesh->npolys == 0) return false;
+  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+  dtNavMeshCreateParams params;
+  std::memset(&params, 0, sizeof(params));
+  params.verts = pmesh->verts;
+  params.vertCount = pmesh->nverts;
+  params.polys = pmesh->polys;
+  params.polyAreas = pmesh->areas;
+  params.polyFlags = pmesh->flags;
+  params.polyCount = pmesh->npolys;
+  params.nvp = pmesh->nvp;
+  params.detailMeshes = dmesh->meshes;
+  params.detailVerts = dmesh->verts;
+  params.detailVertsCount = dmesh->nverts;
+  params.detailTris = dmesh->tris;
+  params.detailTriCount = dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  params.tileX = tx;
+  params.tileY = ty;
+  params.tileLayer = 0;
+  rcVcopy(params.bmin, pmesh->bmin);
+  rcVcopy(params.bmax, pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) return false;
+  if (dtStatusFailed(nav.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+    dtFree(data);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+NavGeometry CollectNavGeometry() {
+  NavGeometry g;
+  for (Collider* c : FindObjectsOfType<Collider>()) {
+    if (!c->navigationStatic || c->isTrigger() || !c->enabled() || c->attachedRigidbody()) continue;
+    if (const auto* box = dynamic_cast<const BoxCollider*>(c)) AddBox(g, *box);
+    else if (const auto* mesh = dynamic_cast<const MeshCollider*>(c)) AddMesh(g, *mesh);
+  }
+  if (!g.vertices.empty()) rcCalcBounds(g.vertices.data(), static_cast<int>(g.vertices.size() / 3), g.bmin, g.bmax);
+  return g;
+}
+
+dtNavMesh* BuildNavMesh(const NavGeometry& g, const NavMeshSettings& s, std::string& error) {
+  if (g.triangleCount() == 0) {
+    error = "no navigation-static boxes or meshes";
+    return nullptr;
+  }
+  if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0 || s.agentMaxClimb < 0 ||
+      s.tileSize < 16) {
+    error = "settings out of range (cell sizes and agent height must be above 0, tile size at least 16 cells)";
+    return nullptr;
+  }
+  rcConfig cfg;
+  std::memset(&cfg, 0, sizeof(cfg));
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.tileSize = s.tileSize;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.width = cfg.tileSize + cfg.borderSize * 2;
+  cfg.height = cfg.tileSize + cfg.borderSize * 2;
+  cfg.detailSampleDist = s.cellSize * 6;
+  cfg.detailSampleMaxError = s.cellHeight;
+
+  int gw = 0, gh = 0;
+  rcCalcGridSize(g.bmin, g.bmax, cfg.cs, &gw, &gh);
+  const int tw = (gw + cfg.tileSize - 1) / cfg.tileSize;
+  const int th = (gh + cfg.tileSize - 1) / cfg.tileSize;
+  const int tileBits = std::min(Log2(NextPow2(tw * th)), 14);
+  if ((1 << tileBits) < tw * th) {
+    error = fmt::format("the scene needs {} tiles of {} cells; raise the tile or cell size", tw * th, cfg.tileSize);
+    return nullptr;
+  }
+  dtNavMeshParams params;
+  std::memset(&params, 0, sizeof(params));
+  rcVcopy(params.orig, g.bmin);
+  params.tileWidth = static_cast<float>(cfg.tileSize) * cfg.cs;
+  params.tileHeight = params.tileWidth;
+  params.maxTiles = 1 << tileBits;
+  params.maxPolys = 1 << (22 - tileBits);
+  std::unique_ptr<dtNavMesh, FreeNavMesh> nav(dtAllocNavMesh());
+  if (!nav || dtStatusFailed(nav->init(&params))) {
+    error = "Detour could not set up the mesh";
+    return nullptr;
+  }
+  BuildContext ctx;
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  int tiles = 0;
+  for (int ty = 0; ty < th; ++ty)
+    for (int tx = 0; tx < tw; ++tx) tiles += BuildTile(ctx, g, s, cfg, tx, ty, tris, areas, *nav) ? 1 : 0;
+  if (tiles == 0) {
+    error = "nothing walkable in the navigation-static geometry";
+    return nullptr;
+  }
+  return nav.release();
+}
+
+}  // namespace torvane::engine

@@ -1,0 +1,223 @@
+#pragma once
+// Internal to engine/physics sources: the Bullet objects behind PhysicsWorld and its components.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/bullet_access.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace torvane::engine {
+
+/// What a btCollisionObject's user pointer holds, by its user index.
+enum ObjectKind : int { kForeignObject = 0, kColliderObject = 1, kBodyObject = 2 };
+
+/// The local poses of an object and its ancestors: comparing them tells whether the world pose may
+/// have changed, far cheaper than recomputing world matrices every step.
+struct PoseChain {
+  struct Link {
+    const Transform* transform = nullptr;
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+
+    void Capture(const Transform* t) { *this = {t, t->localPosition(), t->localRotation(), t->localScale()}; }
+    bool Same(const Transform* t) const {
+      return transform == t && position == t->localPosition() && rotation == t->localRotation() && scale == t->localScale();
+    }
+  };
+  Link self;                   // the object itself, kept inline: most static objects are roots
+  std::vector<Link> ancestors;  // parent first
+
+  void Capture(const Transform& t) {
+    self.Capture(&t);
+    ancestors.clear();
+    for (const Transform* at = t.parent(); at; at = at->parent()) ancestors.emplace_back().Capture(at);
+  }
+  bool Same() const {
+    const Transform* t = self.transform;
+    if (!self.Same(t)) return false;
+    std::size_t i = 0;
+    for (const Transform* at = t->parent(); at; at = at->parent(), ++i)
+      if (i == ancestors.size() || !ancestors[i].Same(at)) return false;
+    return i == ancestors.size();
+  }
+};
+
+/// A collider taking part in a simulation.
+struct ColliderProxy {
+  /// Static colliders: the object's poses when last placed (first: SyncStatics reads it every step).
+  PoseChain placed;
+  PhysicsImpl* world = nullptr;
+  Collider* collider = nullptr;
+  ObjectId id;
+  /// Its body once resolved; null for a static collider.
+  BodyRecord* body = nullptr;
+  /// Whether `body` reflects the current hierarchy; cleared when the owner may have changed.
+  bool resolved = false;
+  bool trigger = false;  // isTrigger when the shape was built
+  std::unique_ptr<btCollisionShape> shape;
+  // Static triangle meshes: the arrays Bullet reads through meshInterface.
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  /// Own collision object: static colliders and every trigger.
+  std::unique_ptr<btCollisionObject> object;
+  /// Index in the body's compound (solid colliders of a body).
+  int childIndex = -1;
+  /// Trigger on a body: its pose in the body frame.
+  btTransform offset = btTransform::getIdentity();
+  Vec3 lastScale{1, 1, 1};
+};
+
+/// A Rigidbody taking part in a simulation.
+struct BodyRecord {
+  PhysicsImpl* world = nullptr;
+  Rigidbody* rb = nullptr;
+  ObjectId id;
+  bool built = false;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  btVector3 localInertia{0, 0, 0};
+  /// Compound children by index, and the trigger colliders that ride along.
+  std::vector<ColliderProxy*> solids;
+  std::vector<ColliderProxy*> triggers;
+  /// The object's world matrix as last written or read, to notice transforms set from code.
+  glm::mat4 lastMatrix{1.0f};
+  /// The object's world scale the shapes were built for.
+  Vec3 builtScale{1, 1, 1};
+  /// Object poses from the body before and after the last step (for interpolation).
+  Vec3 prevPosition{0, 0, 0}, currPosition{0, 0, 0};
+  Quat prevRotation{1, 0, 0, 0}, currRotation{1, 0, 0, 0};
+  /// Velocities just before the last step, for contact reports.
+  btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
+  bool hasMovePosition = false, hasMoveRotation = false, movedThisStep = false;
+  Vec3 movePosition{0, 0, 0};
+  Quat moveRotation{1, 0, 0, 0};
+};
+
+/// A pair of colliders that touch (or overlap, for triggers); a < b.
+struct PairEntry {
+  ObjectId a, b;
+  bool trigger = false;
+  float distance = 0;
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 0, 0};  // pushes a away from b
+  Vec3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+};
+
+struct PairEvent {
+  enum Kind { kTriggerEnter, kTriggerExit, kContactEnter } kind;
+  PairEntry pair;
+};
+
+/// Lets only pairs with a body on at least one side reach the narrow phase; two static objects or two
+/// parts of one body never meet.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsImpl {
+  PhysicsImpl(World& w, PhysicsWorld& s);
+  ~PhysicsImpl();
+  PhysicsImpl(const PhysicsImpl&) = delete;
+  PhysicsImpl& operator=(const PhysicsImpl&) = delete;
+
+  /// The simulation a component joins: the current world's.
+  static PhysicsImpl& Current();
+
+  World& world;
+  PhysicsWorld& self;
+  PairFilter filter;  // first, so that it outlives the pair cache that points at it
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+
+  std::vector<std::unique_ptr<ColliderProxy>> proxies;  // in the order they joined
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  bool structureDirty = false;
+
+  std::vector<PairEntry> tracked, candidates, next;
+  std::vector<PairEvent> events;
+  std::vector<ObjectId> receivers;
+
+  int nextCallbackId = 1;
+  struct StepHook {
+    int id;
+    bool removed;
+    std::unique_ptr<PhysicsWorld::StepCallback> fn;  // stays put while hooks are added during a call
+  };
+  std::vector<StepHook> preStep;
+  std::vector<std::pair<int, bullet::BodyRemovedCallback>> bodyRemoved;
+  bool runningPreStep = false;
+  bool notifyingRemoval = false;
+
+  // calls from the components
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void ColliderChanged(Collider& c);
+  void AddRigidbody(Rigidbody& rb);
+  void RemoveRigidbody(Rigidbody& rb);
+  /// Mass, kinematic flag, gravity or rotation freeze changed: applied in place.
+  void RigidbodyChanged(Rigidbody& rb);
+  /// Centre of mass changed: the body is rebuilt.
+  void RigidbodyReshaped(Rigidbody& rb);
+  static Rigidbody* OwnerOf(const Collider& c);
+  static BodyRecord* OwnerRecord(const Collider& c);
+  /// The btRigidBody of a simulated Rigidbody, built first if pending.
+  static btRigidBody* BulletBody(Rigidbody& rb);
+
+  // structure
+  void Flush();
+  void Resolve(ColliderProxy& p);
+  void Unresolve(ColliderProxy& p);
+  void BuildStatic(ColliderProxy& p);
+  void RemoveOwnObject(ColliderProxy& p);
+  void Build(BodyRecord& r);
+  void TearDown(BodyRecord& r, bool keepVelocity);
+  void ApplyMotionType(BodyRecord& r);
+  void ApplyGravity(BodyRecord& r);
+  void PurgePairs(ObjectId id);
+  btRigidBody* Live(BodyRecord& r);
+
+  // the step
+  void SyncStatics();
+  /// Moves the body to its object's transform when that was set from code; true when it was. A body
+  /// whose object was rescaled is torn down instead, to be rebuilt by the next Flush.
+  bool FollowTransform(BodyRecord& r);
+  void Teleport(BodyRecord& r, const Vec3& position, const Quat& rotation);
+  void WriteBack(BodyRecord& r);
+  void SyncTriggers(BodyRecord& r);
+  void ScanPairs();
+  void Dispatch();
+  void SendTrigger(ObjectId receiver, ObjectId other, bool enter);
+  void SendContact(ObjectId receiver, ObjectId other, const PairEntry& pair, bool receiverIsA);
+  void CollectReceivers(Collider& c);
+  /// The collider with this id while it is still simulated and active.
+  static Collider* SimulatedCollider(ObjectId id);
+};
+
+/// The Bullet shape of a collider, scaled by its object; a mesh on a body becomes its convex hull.
+/// Null (after a log message) when the collider describes no usable shape.
+std::unique_ptr<btCollisionShape> BuildShape(ColliderProxy& p, bool onBody);
+
+/// The collider part behind a collision object (see bullet::ColliderOf).
+ColliderProxy* ProxyOf(const btCollisionObject* object, int childIndex);
+
+/// The body frame of an object pose: shifted by the centre of mass.
+inline btTransform BodyPose(const Rigidbody& rb, const Vec3& position, const Quat& rotation) {
+  return btTransform(bullet::ToBt(rotation), bullet::ToBt(position + rotation * rb.centerOfMass()));
+}
+/// The object pose of a body frame.
+inline void ObjectPose(const Rigidbody& rb, const btTransform& body, Vec3& position, Quat& rotation) {
+  rotation = glm::normalize(bullet::FromBt(body.getRotation()));
+  position = bullet::FromBt(body.getOrigin()) - rotation * rb.centerOfMass();
+}
+
+}  // namespace torvane::engine

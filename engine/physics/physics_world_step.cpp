@@ -1,0 +1,334 @@
+// The fixed step of PhysicsWorld: following transforms, stepping Bullet, writing poses back, and the
+// trigger and contact callbacks.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_impl.h"
+
+namespace torvane::engine {
+
+using bullet::FromBt;
+using bullet::ToBt;
+
+namespace {
+
+bool Less(ObjectId x, ObjectId y) { return x.slot != y.slot ? x.slot < y.slot : x.generation < y.generation; }
+bool KeyLess(const PairEntry& x, const PairEntry& y) { return x.a != y.a ? Less(x.a, y.a) : Less(x.b, y.b); }
+bool SameKey(const PairEntry& x, const PairEntry& y) { return x.a == y.a && x.b == y.b; }
+
+btTransform ColliderPose(const Collider& c, const glm::mat4& objectMatrix) {
+  const Vec3 at(objectMatrix * glm::vec4(c.center(), 1.0f));
+  return btTransform(ToBt(c.transform().rotation()), ToBt(at));
+}
+
+bool Dynamic(const ColliderProxy& p) { return p.body && !p.body->rb->isKinematic(); }
+
+/// Velocity of the proxy's body at a world point, from its velocities before the step.
+Vec3 PointVelocity(const ColliderProxy& p, const btVector3& point) {
+  if (!p.body || !p.body->built) return Vec3(0);
+  const BodyRecord& r = *p.body;
+  const btVector3 rel = point - r.body->getCenterOfMassPosition();
+  return FromBt(r.preLinear + r.preAngular.cross(rel));
+}
+
+float Clamp01(double x) { return static_cast<float>(x < 0 ? 0 : (x > 1 ? 1 : x)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the frame hooks
+
+void PhysicsWorld::OnFixedStep(double dt) {
+  PhysicsImpl& m = *impl_;
+  m.Flush();
+  m.SyncStatics();
+  for (auto& r : m.bodies) {
+    if (!r->built) continue;
+    r->movedThisStep = false;
+    m.FollowTransform(*r);
+    if (!r->built) continue;  // rescaled: rebuilt below
+    btRigidBody& b = *r->body;
+    if (r->hasMovePosition || r->hasMoveRotation) {
+      Vec3 p;
+      Quat q;
+      ObjectPose(*r->rb, b.getWorldTransform(), p, q);
+      if (r->hasMovePosition) p = r->movePosition;
+      if (r->hasMoveRotation) q = r->moveRotation;
+      r->hasMovePosition = r->hasMoveRotation = false;
+      if (b.isKinematicObject()) {
+        // only the target pose: Bullet derives the kinematic velocity from the move
+        b.setWorldTransform(BodyPose(*r->rb, p, q));
+        r->movedThisStep = true;
+      } else {
+        m.Teleport(*r, p, q);
+      }
+    }
+    if (!b.isKinematicObject() && b.isActive()) {
+      const float dtf = static_cast<float>(dt);
+      b.setLinearVelocity(b.getLinearVelocity() * std::max(0.0f, 1.0f - r->rb->drag * dtf));
+      b.setAngularVelocity(b.getAngularVelocity() * std::max(0.0f, 1.0f - r->rb->angularDrag * dtf));
+    }
+  }
+
+  m.runningPreStep = true;
+  for (std::size_t i = 0; i < m.preStep.size(); ++i)
+    if (!m.preStep[i].removed) (*m.preStep[i].fn)(dt);
+  m.runningPreStep = false;
+  std::erase_if(m.preStep, [](const auto& h) { return h.removed; });
+  m.Flush();  // rescaled bodies, and colliders the callbacks enabled
+
+  for (auto& r : m.bodies) {
+    if (!r->built) continue;
+    ObjectPose(*r->rb, r->body->getWorldTransform(), r->prevPosition, r->prevRotation);
+    r->currPosition = r->prevPosition;
+    r->currRotation = r->prevRotation;
+    r->preLinear = r->body->getLinearVelocity();
+    r->preAngular = r->body->getAngularVelocity();
+    m.SyncTriggers(*r);
+  }
+
+  // maxSubSteps 0: exactly one internal step of dt, with no interpolation of Bullet's own
+  m.dynamics.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+
+  for (auto& r : m.bodies) {
+    if (!r->built) continue;
+    const btRigidBody& b = *r->body;
+    if ((!b.isKinematicObject() && b.isActive()) || r->movedThisStep) m.WriteBack(*r);
+    m.SyncTriggers(*r);
+  }
+  m.ScanPairs();
+  m.Dispatch();
+}
+
+void PhysicsWorld::OnUpdate(double) {
+  PhysicsImpl& m = *impl_;
+  const float alpha = Clamp01((m.world.time() - m.world.fixedTime()) / World::kFixedDeltaTime);
+  for (auto& r : m.bodies) {
+    if (!r->built || r->rb->interpolation == RigidbodyInterpolation::None || r->rb->isKinematic()) continue;
+    if (m.FollowTransform(*r)) continue;  // set from code: that pose wins over a drawn one
+    Vec3 p;
+    Quat q;
+    if (r->rb->interpolation == RigidbodyInterpolation::Interpolate) {
+      p = glm::mix(r->prevPosition, r->currPosition, alpha);
+      q = glm::slerp(r->prevRotation, r->currRotation, alpha);
+    } else {
+      const float ahead = alpha * static_cast<float>(World::kFixedDeltaTime);
+      p = r->currPosition + FromBt(r->body->getLinearVelocity()) * ahead;
+      const Vec3 w = FromBt(r->body->getAngularVelocity());
+      const float angle = glm::length(w) * ahead;
+      q = angle > 1e-6f ? glm::normalize(glm::angleAxis(angle, glm::normalize(w)) * r->currRotation) : r->currRotation;
+    }
+    Transform& t = r->rb->transform();
+    t.SetPosition(p);
+    t.SetRotation(q);
+    r->lastMatrix = t.localToWorldMatrix();
+  }
+}
+
+// ---------------------------------------------------------------- following transforms
+
+void PhysicsImpl::SyncStatics() {
+  for (std::size_t i = 0; i < proxies.size(); ++i) {
+    ColliderProxy& p = *proxies[i];
+    if (!p.object || p.body) continue;
+    if (p.placed.Same()) continue;
+    const Transform& t = p.collider->transform();
+    const Vec3 scale = t.lossyScale();
+    if (scale != p.lastScale) {
+      RemoveOwnObject(p);
+      BuildStatic(p);
+      continue;
+    }
+    p.object->setWorldTransform(ColliderPose(*p.collider, t.localToWorldMatrix()));
+    dynamics.updateSingleAabb(p.object.get());
+    p.placed.Capture(t);
+  }
+}
+
+bool PhysicsImpl::FollowTransform(BodyRecord& r) {
+  const Transform& t = r.rb->transform();
+  const glm::mat4 m = t.localToWorldMatrix();
+  if (m == r.lastMatrix) return false;
+  if (t.lossyScale() != r.builtScale) {
+    TearDown(r, true);
+    return true;
+  }
+  Teleport(r, t.position(), t.rotation());
+  return true;
+}
+
+void PhysicsImpl::Teleport(BodyRecord& r, const Vec3& position, const Quat& rotation) {
+  btRigidBody& b = *r.body;
+  const btTransform pose = BodyPose(*r.rb, position, rotation);
+  // both transforms: a kinematic body that is placed, not moved, gets no velocity from the jump
+  b.setWorldTransform(pose);
+  b.setInterpolationWorldTransform(pose);
+  b.activate(true);
+  dynamics.updateSingleAabb(&b);
+  r.prevPosition = r.currPosition = position;
+  r.prevRotation = r.currRotation = rotation;
+  r.lastMatrix = r.rb->transform().localToWorldMatrix();
+  SyncTriggers(r);
+}
+
+void PhysicsImpl::WriteBack(BodyRecord& r) {
+  Vec3 p;
+  Quat q;
+  ObjectPose(*r.rb, r.body->getWorldTransform(), p, q);
+  Transform& t = r.rb->transform();
+  t.SetPosition(p);
+  t.SetRotation(q);
+  r.currPosition = p;
+  r.currRotation = q;
+  r.lastMatrix = t.localToWorldMatrix();
+}
+
+void PhysicsImpl::SyncTriggers(BodyRecord& r) {
+  if (r.triggers.empty()) return;
+  const btTransform& pose = r.body->getWorldTransform();
+  for (ColliderProxy* p : r.triggers) p->object->setWorldTransform(pose * p->offset);
+}
+
+// ---------------------------------------------------------------- pairs and callbacks
+
+void PhysicsImpl::ScanPairs() {
+  candidates.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
+    const int n = man->getNumContacts();
+    if (n == 0) continue;
+    const btCollisionObject* o0 = man->getBody0();
+    const btCollisionObject* o1 = man->getBody1();
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = man->getContactPoint(j);
+      ColliderProxy* p0 = ProxyOf(o0, pt.m_index0);
+      ColliderProxy* p1 = ProxyOf(o1, pt.m_index1);
+      if (!p0 || !p1 || p0 == p1) continue;
+      PairEntry e;
+      e.trigger = p0->trigger || p1->trigger;
+      // solid contacts need something that moves by itself; kinematic and static parts only pass
+      if (!e.trigger && !Dynamic(*p0) && !Dynamic(*p1)) continue;
+      e.a = p0->id;
+      e.b = p1->id;
+      e.distance = pt.getDistance();
+      const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
+      e.point = FromBt(mid);
+      e.normal = FromBt(pt.m_normalWorldOnB);  // from body 1 towards body 0
+      e.velocityA = PointVelocity(*p0, mid);
+      e.velocityB = PointVelocity(*p1, mid);
+      if (Less(e.b, e.a)) {
+        std::swap(e.a, e.b);
+        std::swap(e.velocityA, e.velocityB);
+        e.normal = -e.normal;
+      }
+      candidates.push_back(e);
+    }
+  }
+  // one entry per pair, its deepest point
+  std::sort(candidates.begin(), candidates.end(), [](const PairEntry& x, const PairEntry& y) {
+    if (!SameKey(x, y)) return KeyLess(x, y);
+    return x.distance < y.distance;
+  });
+  candidates.erase(std::unique(candidates.begin(), candidates.end(), SameKey), candidates.end());
+
+  next.clear();
+  events.clear();
+  std::size_t i = 0, j = 0;
+  while (i < tracked.size() || j < candidates.size()) {
+    if (j == candidates.size() || (i < tracked.size() && KeyLess(tracked[i], candidates[j]))) {
+      if (tracked[i].trigger) events.push_back({PairEvent::kTriggerExit, tracked[i]});
+      ++i;
+    } else if (i == tracked.size() || KeyLess(candidates[j], tracked[i])) {
+      const PairEntry& c = candidates[j];
+      // Solids touch from Bullet's first contact point (within its contact margin), the step in which
+      // the solver starts acting, so the approach speed is still there to report. Triggers wait for a
+      // real overlap. Either lasts while Bullet keeps any point of the pair, so resting does not flicker.
+      if (!c.trigger || c.distance <= 0) {
+        next.push_back(c);
+        events.push_back({c.trigger ? PairEvent::kTriggerEnter : PairEvent::kContactEnter, c});
+      }
+      ++j;
+    } else {
+      next.push_back(candidates[j]);
+      ++i;
+      ++j;
+    }
+  }
+  tracked.swap(next);
+}
+
+void PhysicsImpl::Dispatch() {
+  // Callbacks may enable, disable or destroy anything: each side is looked up again before its call.
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    const PairEvent ev = events[k];
+    switch (ev.kind) {
+      case PairEvent::kTriggerEnter:
+      case PairEvent::kTriggerExit: {
+        const bool enter = ev.kind == PairEvent::kTriggerEnter;
+        SendTrigger(ev.pair.a, ev.pair.b, enter);
+        SendTrigger(ev.pair.b, ev.pair.a, enter);
+        break;
+      }
+      case PairEvent::kContactEnter:
+        SendContact(ev.pair.a, ev.pair.b, ev.pair, true);
+        SendContact(ev.pair.b, ev.pair.a, ev.pair, false);
+        break;
+    }
+  }
+  events.clear();
+}
+
+Collider* PhysicsImpl::SimulatedCollider(ObjectId id) {
+  auto* c = dynamic_cast<Collider*>(Object::Resolve(id));
+  return c && c->proxy_ && c->gameObject() && c->gameObject()->activeInHierarchy() ? c : nullptr;
+}
+
+// Physics callbacks never nest (a callback cannot step the world), so one receiver list serves all.
+void PhysicsImpl::CollectReceivers(Collider& c) {
+  receivers.clear();
+  auto add = [this](GameObject* o) {
+    if (!o || !o->activeInHierarchy()) return;
+    for (const auto& comp : o->components()) receivers.push_back(comp->id());
+  };
+  GameObject* own = c.gameObject();
+  add(own);
+  if (Rigidbody* rb = OwnerOf(c); rb && rb->gameObject() != own) add(rb->gameObject());
+}
+
+void PhysicsImpl::SendTrigger(ObjectId receiver, ObjectId other, bool enter) {
+  Collider* self = SimulatedCollider(receiver);
+  Collider* them = SimulatedCollider(other);
+  if (!self || !them) return;
+  CollectReceivers(*self);
+  for (std::size_t i = 0; i < receivers.size(); ++i) {
+    auto* comp = dynamic_cast<Component*>(Object::Resolve(receivers[i]));
+    Collider* o = SimulatedCollider(other);
+    if (!comp || !o) continue;
+    if (enter) comp->OnTriggerEnter(*o);
+    else comp->OnTriggerExit(*o);
+  }
+}
+
+void PhysicsImpl::SendContact(ObjectId receiver, ObjectId other, const PairEntry& pair, bool receiverIsA) {
+  Collider* self = SimulatedCollider(receiver);
+  Collider* them = SimulatedCollider(other);
+  if (!self || !them) return;
+  CollectReceivers(*self);
+  for (std::size_t i = 0; i < receivers.size(); ++i) {
+    auto* comp = dynamic_cast<Component*>(Object::Resolve(receivers[i]));
+    Collider* o = SimulatedCollider(other);
+    if (!comp || !o) continue;
+    Collision col;
+    col.collider = o;
+    col.gameObject = o->gameObject();
+    col.rigidbody = OwnerOf(*o);
+    col.point = pair.point;
+    col.normal = receiverIsA ? pair.normal : -pair.normal;
+    col.relativeVelocity = receiverIsA ? pair.velocityB - pair.velocityA : pair.velocityA - pair.velocityB;
+    comp->OnCollisionEnter(col);
+  }
+}
+
+}  // namespace torvane::engine

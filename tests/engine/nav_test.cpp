@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/nav/nav_mesh.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/world.h"
+
+namespace torvane::engine {
+namespace {
+
+class NavMeshTest : public ::testing::Test {
+ protected:
+  World world;
+
+  static BoxCollider* Block(const std::string& name, const Vec3& at, const Vec3& size, bool navigationStatic = true) {
+    GameObject* o = GameObject::Create(name);
+    o->transform().SetPosition(at);
+    auto* box = o->AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->navigationStatic = navigationStatic;
+    return box;
+  }
+  /// A 40 m x 40 m floor whose top is at y = 0, with a 4 m crate, 2 m high, in its middle.
+  static BoxCollider* FloorWithCrate(bool crateMarked = true) {
+    Block("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    return Block("Crate", {0, 1, 0}, {4, 2, 4}, crateMarked);
+  }
+  /// True when a segment of the path crosses the crate's footprint.
+  static bool CrossesCrate(const NavPath& path) {
+    for (std::size_t i = 1; i < path.corners.size(); ++i)
+      for (int k = 0; k <= 100; ++k) {
+        const Vec3 p = glm::mix(path.corners[i - 1], path.corners[i], k / 100.0f);
+        if (std::abs(p.x) < 2 && std::abs(p.z) < 2) return true;
+      }
+    return false;
+  }
+};
+
+TEST_F(NavMeshTest, PathOnAFlatFloorGoesAroundABoxObstacle) {
+  FloorWithCrate();
+  NavPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
+  EXPECT_EQ(path.status, NavPathStatus::Complete);
+  ASSERT_GE(path.corners.size(), 3u);
+  EXPECT_NEAR(path.corners.front().x, -10, 0.1f);
+  EXPECT_NEAR(path.corners.back().x, 10, 0.1f);
+  EXPECT_NEAR(path.corners.back().z, 0, 0.1f);
+  bool offTheLine = false;
+  for (const Vec3& c : path.corners) {
+    offTheLine |= std::abs(c.z) > 2;
+    EXPECT_NEAR(c.y, 0, 0.3f);  // on the floor, not on the crate
+  }
+  EXPECT_TRUE(offTheLine);
+  EXPECT_FALSE(CrossesCrate(path));
+  EXPECT_GT(path.Length(), 20.2f);
+}
+
+TEST_F(NavMeshTest, EndsOffTheMeshGiveNoPathAndUnreachableOnesAPartialOne) {
+  FloorWithCrate();
+  struct Case {
+    const char* name;
+    Vec3 start, end;
+  };
+  const Case offMesh[] = {
+      {"destination far beyond the floor", {-10, 0, 0}, {0, 0, 300}},
+      {"start far beyond the floor", {0, 0, -300}, {10, 0, 0}},
+      {"destination high above the floor", {-10, 0, 0}, {10, 12, 0}},
+  };
+  for (const Case& c : offMesh) {
+    SCOPED_TRACE(c.name);
+    NavPath path;
+    path.corners.push_back({1, 2, 3});  // a stale result must not survive
+    EXPECT_FALSE(NavMesh::CalculatePath(c.start, c.end, path));
+    EXPECT_TRUE(path.corners.empty());
+    EXPECT_EQ(path.status, NavPathStatus::Invalid);
+  }
+
+  // the crate's top is walkable but out of reach: the path stops beside the crate
+  NavPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {0, 2, 0}, path));
+  EXPECT_EQ(path.status, NavPathStatus::Partial);
+  ASSERT_FALSE(path.corners.empty());
+  const Vec3 last = path.corners.back();
+  EXPECT_NEAR(last.y, 0, 0.3f);
+  EXPECT_LT(std::max(std::abs(last.x), std::abs(last.z)), 3.0f);
+  EXPECT_GT(std::max(std::abs(last.x), std::abs(last.z)), 2.0f);
+
+  NavMeshHit hit;
+  ASSERT_TRUE(NavMesh::SamplePosition({8, 1, 8}, 2, hit));
+  EXPECT_NEAR(hit.position.y, 0, 0.3f);
+  EXPECT_NEAR(hit.distance, 1, 0.3f);
+  EXPECT_FALSE(NavMesh::SamplePosition({8, 5, 8}, 2, hit));
+}
+
+TEST_F(NavMeshTest, EachSceneGetsItsOwnMeshFromItsMarkedStaticGeometry) {
+  world.SetSceneSource([](const std::string& name) -> SceneCreator {
+    return [name] {
+      BoxCollider* crate = FloorWithCrate(name != "Unmarked");
+      if (name == "Moving") crate->gameObject()->AddComponent<Rigidbody>();
+    };
+  });
+  struct Case {
+    const char* scene;
+    bool detour;
+  };
+  // the obstacle counts only when it is marked and static
+  const Case cases[] = {{"Marked", true}, {"Unmarked", false}, {"Moving", false}, {"Marked", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    world.LoadScene(c.scene);
+    world.RunFrame(1.0 / 60);
+    NavPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
+    EXPECT_EQ(CrossesCrate(path), !c.detour);
+    EXPECT_EQ(path.corners.size() > 2, c.detour);
+  }
+
+  // marked later in the same scene, the crate counts once the mesh is rebuilt
+  world.LoadScene("Unmarked");
+  world.RunFrame(1.0 / 60);
+  NavPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
+  GameObject::Find("Crate")->GetComponent<BoxCollider>()->navigationStatic = true;
+  ASSERT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
+  EXPECT_TRUE(CrossesCrate(path));  // cached until asked
+  ASSERT_TRUE(NavMesh::Build());
+  ASSERT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
+  EXPECT_FALSE(CrossesCrate(path));
+}
+
+}  // namespace
+}  // namespace torvane::engine
