@@ -9,6 +9,7 @@
 #include "engine/core/run_state.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/sqlite_preferences.h"
@@ -94,6 +95,7 @@ void GameHost::CreateWorld() {
   world_.reset();
   systems_.clear();
   world_ = std::make_unique<World>();
+  PhysicsWorld::Install(*world_);
   // Test scenes (any other scene file in the assets) follow the game's own, so scenarios can load them.
   std::vector<std::string> list = BuildList();
   std::error_code ec;
