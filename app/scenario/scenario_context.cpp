@@ -157,7 +157,7 @@ std::optional<Resolved> ScenarioContext::Resolve(const std::string& ref, std::st
     if (head == "player") {
       const TypeInfo* gpc = TypeRegistry::Get().Find("GamePlayController");
       Component* c = gpc ? InstanceOf(*gpc) : nullptr;
-      const FieldInfo* f = c ? c->type()->FindField("currentCar") : nullptr;
+      const FieldInfo* f = c ? c->type()->FindField("opencar") : nullptr;
       if (!f) {
         error = "no player vehicle: no gameplay controller is running";
         return std::nullopt;
