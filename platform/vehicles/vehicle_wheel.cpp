@@ -1,0 +1,17 @@
+#include "platform/vehicles/vehicle_wheel.h"
+
+namespace torvane::platform {
+
+void VehicleWheel::Register(engine::TypeBuilder<VehicleWheel>& t) {
+  t.Field("radius", &VehicleWheel::radius)
+      .Field("suspensionRestLength", &VehicleWheel::suspensionRestLength)
+      .Field("steered", &VehicleWheel::steered)
+      .Field("powered", &VehicleWheel::powered)
+      .Field("handbrake", &VehicleWheel::handbrake);
+}
+
+namespace {
+const bool kRegistered = engine::RegisterComponent<VehicleWheel>("VehicleWheel");
+}
+
+}  // namespace torvane::platform
