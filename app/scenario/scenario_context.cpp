@@ -187,7 +187,8 @@ std::optional<Resolved> ScenarioContext::Resolve(const std::string& ref, std::st
               error = head + "." + fname + " has no entry " + std::to_string(*index);
               return std::nullopt;
             }
-            r.value = r.value->as<ValueList>()[*index];
+            Value element = r.value->as<ValueList>()[*index];  // copy: it lives inside r.value
+            r.value = std::move(element);
             r.index = index;
           }
           consumed = 2;
@@ -252,7 +253,8 @@ std::optional<Resolved> ScenarioContext::Resolve(const std::string& ref, std::st
         error = std::string(owner->TypeName()) + "." + fname + " has no entry " + std::to_string(*index);
         return std::nullopt;
       }
-      next.value = next.value->as<ValueList>()[*index];
+      Value element = next.value->as<ValueList>()[*index];  // copy: it lives inside next.value
+      next.value = std::move(element);
     }
     r = std::move(next);
     if (r.value->is<RefValue>()) {
