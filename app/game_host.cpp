@@ -17,6 +17,7 @@
 #include "engine/scenefile/scene_files.h"
 #include "platform/ads/ad_network.h"
 #include "platform/analytics/analytics_service.h"
+#include "platform/tween/tween_runner.h"
 #include "platform/android/android_bridge.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/http/scripted_http_client.h"
@@ -96,6 +97,7 @@ void GameHost::CreateWorld() {
   systems_.clear();
   world_ = std::make_unique<World>();
   PhysicsWorld::Install(*world_);
+  platform::TweenRunner::Install(*world_);
   // Test scenes (any other scene file in the assets) follow the game's own, so scenarios can load them.
   std::vector<std::string> list = BuildList();
   std::error_code ec;

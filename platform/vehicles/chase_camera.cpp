@@ -80,7 +80,21 @@ void ChaseCamera::Snap() {
   transform().SetRotation(q);
 }
 
+void ChaseCamera::FollowPlayerVehicle() {
+  const GameObject* t = target_.get();
+  if (t && t->activeInHierarchy()) return;
+  // Without a live target the camera follows the player's vehicle now driving, as a level
+  // that switches vehicles on at start expects.
+  for (VehicleController* v : FindObjectsOfType<VehicleController>())
+    if (v->playerInput && v->isActiveAndEnabled()) {
+      SetTarget(v->gameObject());
+      Snap();
+      return;
+    }
+}
+
 void ChaseCamera::LateUpdate() {
+  FollowPlayerVehicle();
   const float dt = static_cast<float>(Time::deltaTime());
   if (mode == Mode::Orbit) orbitAngle_ = std::fmod(orbitAngle_ + orbitSpeed * dt, 360.0f);
   Vec3 goal;

@@ -61,6 +61,7 @@ class ChaseCamera : public engine::Component {
   static void Register(engine::TypeBuilder<ChaseCamera>& t);
 
  private:
+  void FollowPlayerVehicle();
   /// Where the camera should be and what it looks at, for the current mode.
   bool Goal(engine::Vec3& position, engine::Quat& rotation) const;
 

@@ -112,10 +112,27 @@ TEST_F(ChaseCameraTest, SetTargetRunsTheHooksOfLiveOwnersWithTheNewTarget) {
   chase->SetTarget(nullptr);
   EXPECT_EQ(seen, (std::vector<GameObject*>{other->gameObject(), nullptr}));
 
+  chase->SetTarget(other->gameObject());  // a live target, so the camera looks for none itself
   engine::Destroy(respawn);
   w.Steps(1);
   chase->SetTarget(car->gameObject());
-  EXPECT_EQ(seen.size(), 2u) << "the hook went with its owner";
+  EXPECT_EQ(seen.size(), 3u) << "the hook went with its owner";
+}
+
+TEST_F(ChaseCameraTest, WithoutALiveTargetItFollowsThePlayersActiveVehicle) {
+  VehicleController* ai = VehicleWorld::Car("Rival", {20, 0, 0});
+  ai->playerInput = false;
+  chase->SetTarget(nullptr);
+  car->gameObject()->SetActive(false);
+  w.Steps(1);
+  EXPECT_EQ(chase->target(), nullptr) << "an AI car is not the player's";
+  car->gameObject()->SetActive(true);
+  w.Steps(1);
+  EXPECT_EQ(chase->target(), car->gameObject());
+  VehicleController* next = VehicleWorld::Car("Next", {-20, 0, 0});
+  car->gameObject()->SetActive(false);  // the level switched vehicles
+  w.Steps(1);
+  EXPECT_EQ(chase->target(), next->gameObject());
 }
 
 }  // namespace
