@@ -30,20 +30,6 @@ bool ToBool(const Word& w, bool& out) {
 bool ToNumber(const Word& w, double& out) { return !w.quoted && ParseNumber(w.text, out); }
 
 
-// Comparison of `expect field` and `expect speed`.
-bool Compare(const std::string& op, double got, double want) {
-  constexpr double kTol = 0.0001;
-  if (op == "=") return std::fabs(got - want) <= kTol;
-  if (op == "<") return got < want;
-  if (op == "<=") return got <= want + kTol;
-  if (op == ">") return got > want;
-  if (op == ">=") return got >= want - kTol;
-  return false;
-}
-
-bool IsOp(const Word& w) {
-  return !w.quoted && (w.text == "=" || w.text == "<" || w.text == "<=" || w.text == ">" || w.text == ">=");
-}
 
 const bool kRegistered = [] {
   // ---------------------------------------------------------------- setup
@@ -263,7 +249,7 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::AddExpect("field", [](ScenarioContext& c, std::span<const Word> a) {
-    if (a.size() != 2 && !(a.size() == 3 && IsOp(a[1]))) return LineResult::Error("usage: expect field CLASS.FIELD [OP] VALUE");
+    if (a.size() != 2 && !(a.size() == 3 && IsComparison(a[1]))) return LineResult::Error("usage: expect field CLASS.FIELD [OP] VALUE");
     const std::string op = a.size() == 3 ? a[1].text : "=";
     const Word& wantWord = a.back();
     std::string error;
@@ -276,7 +262,7 @@ const bool kRegistered = [] {
     if (op != "=") {
       double got = 0, w = 0;
       if (!r->value->ToNumber(got) || !want->ToNumber(w)) return LineResult::Error(op + " compares numbers only");
-      if (Compare(op, got, w)) return LineResult::Pass();
+      if (CompareNumbers(op, got, w)) return LineResult::Pass();
       return LineResult::Fail(expected, Describe(*r->value));
     }
     if (ValuesEqual(*r->value, *want)) return LineResult::Pass();

@@ -317,6 +317,20 @@ bool ValuesEqual(const Value& a, const Value& b, double tolerance) {
   return a.v == b.v;
 }
 
+bool CompareNumbers(const std::string& op, double got, double want) {
+  constexpr double kTol = 0.0001;
+  if (op == "=") return std::fabs(got - want) <= kTol;
+  if (op == "<") return got < want;
+  if (op == "<=") return got <= want + kTol;
+  if (op == ">") return got > want;
+  if (op == ">=") return got >= want - kTol;
+  return false;
+}
+
+bool IsComparison(const Word& w) {
+  return !w.quoted && (w.text == "=" || w.text == "<" || w.text == "<=" || w.text == ">" || w.text == ">=");
+}
+
 std::string Describe(const Value& v) {
   if (v.is<RefValue>()) {
     Object* o = Object::Resolve(v.as<RefValue>().id);

@@ -75,6 +75,9 @@ std::optional<engine::Value> ParseLiteral(const Word& w);
 bool ParseNumber(const std::string& s, double& out);
 /// Compares numbers with the runner's tolerance, or other values for equality.
 bool ValuesEqual(const engine::Value& a, const engine::Value& b, double tolerance = 0.0001);
+/// The comparisons of `expect field` and `expect speed`: =, <, <=, >, >= with the runner's tolerance.
+bool CompareNumbers(const std::string& op, double got, double want);
+bool IsComparison(const Word& w);
 /// A value as the runner prints it; references print their object's name.
 std::string Describe(const engine::Value& v);
 

@@ -97,19 +97,6 @@ std::optional<LineResult> Contact(ScenarioContext& c, std::span<const Word> a, b
   return std::nullopt;
 }
 
-bool Compare(const std::string& op, double got, double want) {
-  constexpr double kTol = 0.0001;
-  if (op == "=") return std::fabs(got - want) <= kTol;
-  if (op == "<") return got < want;
-  if (op == "<=") return got <= want + kTol;
-  if (op == ">") return got > want;
-  if (op == ">=") return got >= want - kTol;
-  return false;
-}
-
-bool IsOp(const Word& w) {
-  return !w.quoted && (w.text == "=" || w.text == "<" || w.text == "<=" || w.text == ">" || w.text == ">=");
-}
 
 const bool kRegistered = [] {
   ScenarioCommands::Add("enter", [](ScenarioContext& c, std::span<const Word> a) {
@@ -160,7 +147,7 @@ const bool kRegistered = [] {
 
   ScenarioCommands::AddExpect("speed", [](ScenarioContext& c, std::span<const Word> a) {
     double want = 0;
-    if ((a.size() != 2 && !(a.size() == 3 && IsOp(a[1]))) || !Number(a.back(), want))
+    if ((a.size() != 2 && !(a.size() == 3 && IsComparison(a[1]))) || !Number(a.back(), want))
       return LineResult::Error("usage: expect speed REF [OP] KMH");
     const std::string op = a.size() == 3 ? a[1].text : "=";
     std::string error;
@@ -170,7 +157,7 @@ const bool kRegistered = [] {
     if (VehicleController* v = VehicleOf(o)) got = v->speedKmh();
     else if (auto* rb = o->GetComponent<Rigidbody>()) got = rb->speed() * kKmhPerMs;
     else return LineResult::Error(a[0].text + " is neither a vehicle nor a physics body");
-    if (Compare(op, got, want)) return LineResult::Pass();
+    if (CompareNumbers(op, got, want)) return LineResult::Pass();
     return LineResult::Fail(a[0].text + " speed " + op + " " + a.back().text + " km/h", Value(got).ToString() + " km/h");
   });
   return true;
