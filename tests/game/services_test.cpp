@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/closed_port.h"
+
 #include "engine/core/main_thread.h"
 #include "engine/log/log.h"
 #include "engine/scene/world.h"
@@ -193,21 +195,7 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-/// A loopback port nothing listens on: bound without listening, then released.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  ::close(fd);
-  return port;
-}
+using torvane::testing::ClosedPort;
 
 class CheckInternetTest : public ::testing::Test {
  protected:

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/closed_port.h"
+
 #include "engine/log/log.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/http/scripted_http_client.h"
@@ -94,21 +96,7 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-/// A loopback port that nothing listens on: bound without listening, then released.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  ::close(fd);
-  return port;
-}
+using torvane::testing::ClosedPort;
 
 /// Runs one GET to completion by polling, as the game's frame loop does.
 std::optional<HttpResult> Fetch(HttpClient& client, const std::string& url) {
