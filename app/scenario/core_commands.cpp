@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
+#include "engine/ui/rect_transform.h"
 
 namespace torvane::app {
 namespace {
@@ -242,7 +243,14 @@ const bool kRegistered = [] {
     auto r = c.Resolve(a[0].text, error);
     if (!r) return LineResult::Error(error);
     Component* comp = r->component;
-    if (!comp && r->object && !r->object->components().empty()) comp = r->object->components().front().get();
+    if (!comp && r->object) {
+      // The object's first behaviour: layout data is not one.
+      for (const auto& cc : r->object->components())
+        if (!dynamic_cast<RectTransform*>(cc.get())) {
+          comp = cc.get();
+          break;
+        }
+    }
     if (!comp) return LineResult::Error(a[0].text + " names no component");
     if (comp->enabled() == want) return LineResult::Pass();
     return LineResult::Fail(a[0].text + " enabled " + (want ? "true" : "false"), comp->enabled() ? "true" : "false");
