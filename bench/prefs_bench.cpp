@@ -1,6 +1,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -30,13 +31,16 @@ class BenchDir {
   fs::path path_;
 };
 
+std::unique_ptr<SqlitePreferences> OpenOrSkip(benchmark::State& state, const BenchDir& dir) {
+  auto store = SqlitePreferences::Open(dir.path());
+  if (!store) state.SkipWithError("cannot open the store");
+  return store;
+}
+
 void BM_SetInt(benchmark::State& state) {
   BenchDir dir;
-  auto store = SqlitePreferences::Open(dir.path());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
+  auto store = OpenOrSkip(state, dir);
+  if (!store) return;
   for (int i = 0; i < 200; ++i) store->SetInt("filler" + std::to_string(i), i);
   store->Save();
   int32_t value = 0;
@@ -47,11 +51,8 @@ BENCHMARK(BM_SetInt);
 // After a Save the next writes reuse the log file's space instead of growing it.
 void BM_SetIntAfterSave(benchmark::State& state) {
   BenchDir dir;
-  auto store = SqlitePreferences::Open(dir.path());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
+  auto store = OpenOrSkip(state, dir);
+  if (!store) return;
   int32_t value = 0;
   for (int i = 0; i < 1000; ++i) store->SetInt("TotalCoins", ++value);
   store->Save();
@@ -61,11 +62,8 @@ BENCHMARK(BM_SetIntAfterSave)->Iterations(900)->Repetitions(5)->ReportAggregates
 
 void BM_SetString(benchmark::State& state) {
   BenchDir dir;
-  auto store = SqlitePreferences::Open(dir.path());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
+  auto store = OpenOrSkip(state, dir);
+  if (!store) return;
   // The value must change: SQLite skips the page write when a row is rewritten unchanged.
   const std::string cars[] = {"RallyRed", "DesertBlue"};
   size_t n = 0;
@@ -75,11 +73,8 @@ BENCHMARK(BM_SetString);
 
 void BM_GetInt(benchmark::State& state) {
   BenchDir dir;
-  auto store = SqlitePreferences::Open(dir.path());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
+  auto store = OpenOrSkip(state, dir);
+  if (!store) return;
   store->SetInt("TotalCoins", 42);
   for (auto _ : state) benchmark::DoNotOptimize(store->GetInt("TotalCoins"));
 }
@@ -88,11 +83,8 @@ BENCHMARK(BM_GetInt);
 // One Save after the few writes a level end makes.
 void BM_Save(benchmark::State& state) {
   BenchDir dir;
-  auto store = SqlitePreferences::Open(dir.path());
-  if (!store) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
+  auto store = OpenOrSkip(state, dir);
+  if (!store) return;
   int32_t value = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -97,6 +97,17 @@ bool SplitIndex(const std::string& seg, std::string& name, std::optional<std::si
   return true;
 }
 
+// Replaces a list value with its entry `index`; false, saying so, when there is none.
+bool TakeElement(Value& list, std::size_t index, const std::string& what, std::string& error) {
+  if (!list.is<ValueList>() || index >= list.as<ValueList>().size()) {
+    error = what + " has no entry " + std::to_string(index);
+    return false;
+  }
+  Value element = list.as<ValueList>()[index];  // copy first: it lives inside `list`
+  list = std::move(element);
+  return true;
+}
+
 }  // namespace
 
 void ScenarioCommands::Add(std::string name, CommandFn fn) { Commands()[std::move(name)] = std::move(fn); }
@@ -183,12 +194,7 @@ std::optional<Resolved> ScenarioContext::Resolve(const std::string& ref, std::st
           r.staticField = sf;
           r.value = sf->get();
           if (index) {
-            if (!r.value->is<ValueList>() || *index >= r.value->as<ValueList>().size()) {
-              error = head + "." + fname + " has no entry " + std::to_string(*index);
-              return std::nullopt;
-            }
-            Value element = r.value->as<ValueList>()[*index];  // copy: it lives inside r.value
-            r.value = std::move(element);
+            if (!TakeElement(*r.value, *index, head + "." + fname, error)) return std::nullopt;
             r.index = index;
           }
           consumed = 2;
@@ -248,14 +254,8 @@ std::optional<Resolved> ScenarioContext::Resolve(const std::string& ref, std::st
     next.fieldOwner = owner;
     next.value = f->get(*owner);
     next.index = index;
-    if (index) {
-      if (!next.value->is<ValueList>() || *index >= next.value->as<ValueList>().size()) {
-        error = std::string(owner->TypeName()) + "." + fname + " has no entry " + std::to_string(*index);
-        return std::nullopt;
-      }
-      Value element = next.value->as<ValueList>()[*index];  // copy: it lives inside next.value
-      next.value = std::move(element);
-    }
+    if (index && !TakeElement(*next.value, *index, std::string(owner->TypeName()) + "." + fname, error))
+      return std::nullopt;
     r = std::move(next);
     if (r.value->is<RefValue>()) {
       Object* o = Object::Resolve(r.value->as<RefValue>().id);
