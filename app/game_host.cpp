@@ -4,6 +4,9 @@
 #include <chrono>
 
 #include "engine/app/application.h"
+#include "engine/engine_types.h"
+#include "game/game_types.h"
+#include "platform/platform_types.h"
 #include "engine/core/device_clock.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/run_state.h"
@@ -56,6 +59,7 @@ const std::vector<std::string>& GameHost::BuildList() {
 }
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)), services_(std::make_unique<Services>()) {
+  RegisterAllTypes();
   if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
   if (!prefs_) {
     if (options_.dataDir) Log::Error("the preferences database could not be opened; progress is kept in memory only");
@@ -142,6 +146,12 @@ void GameHost::Boot(double frameSeconds) {
 void GameHost::Frame(double seconds) {
   Input::BeginFrame(seconds);
   world_->RunFrame(seconds);
+}
+
+void RegisterAllTypes() {
+  engine::RegisterEngineTypes();
+  platform::RegisterPlatformTypes();
+  game::RegisterGameTypes();
 }
 
 std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0) {

@@ -48,6 +48,9 @@ class GameHost {
   std::unique_ptr<Services> services_;
 };
 
+/// Registers every layer's component classes; idempotent.
+void RegisterAllTypes();
+
 /// The assets folder: beside the binary when installed, else the source tree's.
 std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0);
 

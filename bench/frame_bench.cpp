@@ -8,6 +8,7 @@
 #include "engine/scene/world.h"
 
 #include "bench/counting_allocator.h"
+#include "tests/support/all_types.h"
 
 using torvane::bench::g_allocations;
 
@@ -61,3 +62,7 @@ BENCHMARK(BM_RunFrame2000Objects)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+}  // namespace

@@ -13,6 +13,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/world.h"
+#include "tests/support/all_types.h"
 
 namespace {
 
@@ -141,3 +142,7 @@ BENCHMARK(BM_PathQuery_200m)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+}  // namespace

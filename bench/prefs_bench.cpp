@@ -8,6 +8,7 @@
 
 #include "engine/log/log.h"
 #include "engine/prefs/sqlite_preferences.h"
+#include "tests/support/all_types.h"
 
 namespace {
 
@@ -99,3 +100,7 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+}  // namespace

@@ -10,6 +10,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
+#include "tests/support/all_types.h"
 
 namespace {
 
@@ -171,3 +172,7 @@ BENCHMARK(BM_InstantiatePrefab)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+}  // namespace

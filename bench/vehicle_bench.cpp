@@ -18,6 +18,7 @@
 #include "platform/vehicles/waypoint_path.h"
 
 #include "bench/counting_allocator.h"
+#include "tests/support/all_types.h"
 
 // Bullet's own allocations are counted too.
 using torvane::bench::g_allocations;
@@ -135,3 +136,7 @@ BENCHMARK(BM_VehicleFixedStep)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+}  // namespace

@@ -1,5 +1,7 @@
 #include "engine/anim/animator.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <cmath>
 
 #include "engine/anim/animation_timelines.h"
@@ -242,8 +244,5 @@ void Animator::Register(TypeBuilder<Animator>& t) {
       .Op("ResetTrigger", &Animator::ResetTrigger);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Animator>("Animator");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/anim/animation_timeline.h"
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 
 namespace torvane::engine {

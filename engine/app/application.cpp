@@ -99,7 +99,6 @@ void Application::Register(TypeBuilder<Application>& t) {
 
 namespace {
 // Registered for its class-wide values only, so scenarios can read and set them by name.
-const bool kRegistered = RegisterComponent<Application>("Application");
 }  // namespace
 
 }  // namespace torvane::engine

@@ -40,8 +40,5 @@ void Screen::Register(TypeBuilder<Screen>& t) {
       .Static("sleepTimeout", &Screen::sleepTimeout, &Screen::SetSleepTimeout);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Screen>("Screen");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -28,8 +28,5 @@ void SystemInfo::Register(TypeBuilder<SystemInfo>& t) {
       .Static("systemMemorySize", &SystemInfo::systemMemorySize, &SystemInfo::SetSystemMemorySize);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<SystemInfo>("SystemInfo");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_listener.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <cmath>
 
 #include "engine/audio/audio_device.h"
@@ -37,8 +39,5 @@ void AudioListener::Register(TypeBuilder<AudioListener>& t) {
       .Static("pause", &AudioListener::pause, &AudioListener::SetPause);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<AudioListener>("AudioListener");
-}  // namespace
 
 }  // namespace torvane::engine

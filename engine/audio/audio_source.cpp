@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <cmath>
 
 #include "engine/audio/audio_clips.h"
@@ -161,8 +163,5 @@ void AudioSource::Register(TypeBuilder<AudioSource>& t) {
                           }});
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<AudioSource>("AudioSource");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio/audio_device.h"
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 
 namespace torvane::engine {

@@ -1,5 +1,7 @@
 #include "engine/physics/box_collider.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::engine {
 
 void BoxCollider::SetSize(Vec3 s) {
@@ -13,7 +15,6 @@ void BoxCollider::Register(TypeBuilder<BoxCollider>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<BoxCollider>("BoxCollider");
 }
 
 }  // namespace torvane::engine

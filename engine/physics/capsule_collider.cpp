@@ -1,5 +1,7 @@
 #include "engine/physics/capsule_collider.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 
 namespace torvane::engine {
@@ -35,7 +37,6 @@ void CapsuleCollider::Register(TypeBuilder<CapsuleCollider>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<CapsuleCollider>("CapsuleCollider");
 }
 
 }  // namespace torvane::engine

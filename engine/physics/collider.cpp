@@ -1,5 +1,7 @@
 #include "engine/physics/collider.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/physics/physics_world_impl.h"
 
 namespace torvane::engine {
@@ -39,7 +41,6 @@ void Collider::Register(TypeBuilder<Collider>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<Collider>("Collider");
 }
 
 }  // namespace torvane::engine

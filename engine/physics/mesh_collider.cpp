@@ -1,5 +1,7 @@
 #include "engine/physics/mesh_collider.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/render/mesh_primitive.h"
 
 namespace torvane::engine {
@@ -73,7 +75,6 @@ void MeshCollider::Register(TypeBuilder<MeshCollider>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<MeshCollider>("MeshCollider");
 }
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "engine/physics/rigidbody.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 #include "engine/physics/physics_world_impl.h"
 
@@ -165,7 +167,6 @@ void Rigidbody::Register(TypeBuilder<Rigidbody>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<Rigidbody>("Rigidbody");
 }
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "engine/physics/sphere_collider.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::engine {
 
 void SphereCollider::SetRadius(float r) {
@@ -13,7 +15,6 @@ void SphereCollider::Register(TypeBuilder<SphereCollider>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<SphereCollider>("SphereCollider");
 }
 
 }  // namespace torvane::engine

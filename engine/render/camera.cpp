@@ -1,5 +1,7 @@
 #include "engine/render/camera.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <cmath>
 
 #include "engine/app/screen.h"
@@ -39,8 +41,5 @@ void Camera::Register(TypeBuilder<Camera>& t) {
       .Field("orthographicSize", &Camera::orthographicSize);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Camera>("Camera");
-}  // namespace
 
 }  // namespace torvane::engine

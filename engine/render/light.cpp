@@ -1,5 +1,7 @@
 #include "engine/render/light.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::engine {
 
 void Light::Register(TypeBuilder<Light>& t) {
@@ -11,8 +13,5 @@ void Light::Register(TypeBuilder<Light>& t) {
       .Enum("shadows", &Light::shadows, {"None", "Hard", "Soft"});
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Light>("Light");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "engine/render/line_renderer.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 #include "engine/render/materials.h"
 
@@ -47,8 +49,5 @@ void LineRenderer::Register(TypeBuilder<LineRenderer>& t) {
       .Op("SetPositionCount", &LineRenderer::SetPositionCount);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<LineRenderer>("LineRenderer");
-}  // namespace
 
 }  // namespace torvane::engine

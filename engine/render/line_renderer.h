@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_primitive.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/render/materials.h"
 
 namespace torvane::engine {
@@ -34,8 +36,5 @@ void MeshPrimitive::Register(TypeBuilder<MeshPrimitive>& t) {
       .Field("castShadows", &MeshPrimitive::castShadows);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<MeshPrimitive>("MeshPrimitive");
-}  // namespace
 
 }  // namespace torvane::engine

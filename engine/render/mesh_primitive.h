@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 

@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <cmath>
 
 #include "engine/scene/world.h"
@@ -106,8 +108,5 @@ void ParticleSystem::Register(TypeBuilder<ParticleSystem>& t) {
       .Op("Emit", &ParticleSystem::Emit);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<ParticleSystem>("ParticleSystem");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 
 namespace torvane::engine {

@@ -1,5 +1,7 @@
 #include "engine/render/video_player.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 #include "engine/scene/world.h"
 
@@ -48,8 +50,5 @@ void VideoPlayer::Register(TypeBuilder<VideoPlayer>& t) {
       .Op("Stop", &VideoPlayer::Stop);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<VideoPlayer>("VideoPlayer");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "engine/ui/button.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/ui/persistent_calls.h"
 
 namespace torvane::engine {
@@ -32,8 +34,5 @@ void Button::Register(TypeBuilder<Button>& t) {
   t.info().ops.push_back({"Press", ArgKind::None, [](Component& c, const Value&) { static_cast<Button&>(c).Press(); }});
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Button>("Button");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "engine/ui/event_system.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/input/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -87,8 +89,5 @@ void EventSystem::Update() {
 
 void EventSystem::Register(TypeBuilder<EventSystem>& t) { (void)t; }
 
-namespace {
-const bool kRegistered = RegisterComponent<EventSystem>("EventSystem");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/graphic.h"
 

@@ -1,5 +1,7 @@
 #include "engine/ui/image.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <cmath>
 
 namespace torvane::engine {
@@ -20,8 +22,5 @@ void Image::Register(TypeBuilder<Image>& t) {
       .Base<Graphic>();
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Image>("Image");
-}  // namespace
 
 }  // namespace torvane::engine

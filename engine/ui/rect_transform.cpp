@@ -1,5 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/app/screen.h"
 
 namespace torvane::engine {
@@ -32,8 +34,5 @@ void RectTransform::Register(TypeBuilder<RectTransform>& t) {
       .Field("anchoredPosition", &RectTransform::anchoredPosition);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<RectTransform>("RectTransform");
-}  // namespace
 
 }  // namespace torvane::engine

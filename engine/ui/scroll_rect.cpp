@@ -1,5 +1,7 @@
 #include "engine/ui/scroll_rect.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 
 #include "engine/log/log.h"
@@ -108,8 +110,5 @@ void ScrollRect::Register(TypeBuilder<ScrollRect>& t) {
       .Op("SetVerticalNormalizedPosition", &ScrollRect::SetVerticalNormalizedPosition);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<ScrollRect>("ScrollRect");
-}  // namespace
 
 }  // namespace torvane::engine

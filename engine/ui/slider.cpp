@@ -1,5 +1,7 @@
 #include "engine/ui/slider.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,8 +60,5 @@ void Slider::Register(TypeBuilder<Slider>& t) {
       .Op("SetValue", &Slider::SetValue);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Slider>("Slider");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/listener_list.h"
 

@@ -1,5 +1,7 @@
 #include "engine/ui/text.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::engine {
 
 void Text::Register(TypeBuilder<Text>& t) {
@@ -12,8 +14,5 @@ void Text::Register(TypeBuilder<Text>& t) {
       .Base<Graphic>();
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Text>("Text");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "engine/ui/toggle.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/ui/persistent_calls.h"
 
 namespace torvane::engine {
@@ -34,8 +36,5 @@ void Toggle::Register(TypeBuilder<Toggle>& t) {
   t.info().ops.push_back({"Press", ArgKind::None, [](Component& c, const Value&) { static_cast<Toggle&>(c).Press(); }});
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<Toggle>("Toggle");
-}  // namespace
 
 }  // namespace torvane::engine

@@ -1,5 +1,7 @@
 #include "game/ads/ad_config.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::game {
 
 void AdConfig::Register(engine::TypeBuilder<AdConfig>& t) {
@@ -18,7 +20,6 @@ void AdConfig::Register(engine::TypeBuilder<AdConfig>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<AdConfig>("AdConfig");
 }
 
 }  // namespace torvane::game

@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 
 namespace torvane::game {
 

@@ -1,5 +1,7 @@
 #include "game/ads/ad_ids.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::game {
 
 void AdIDs::Register(engine::TypeBuilder<AdIDs>& t) {
@@ -20,7 +22,6 @@ void AdIDs::Register(engine::TypeBuilder<AdIDs>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<AdIDs>("AdIDs");
 }
 
 }  // namespace torvane::game

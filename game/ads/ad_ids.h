@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "game/ads/banner_position.h"
 

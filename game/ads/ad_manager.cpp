@@ -1,5 +1,7 @@
 #include "game/ads/ad_manager.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <exception>
 
 #include "engine/app/application.h"
@@ -452,7 +454,6 @@ void AdManager::Register(engine::TypeBuilder<AdManager>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<AdManager>("AdManager");
 }
 
 }  // namespace torvane::game

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/routine.h"
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "game/ads/ad_config.h"
 #include "platform/ads/banner_view.h"

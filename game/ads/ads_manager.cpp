@@ -1,5 +1,7 @@
 #include "game/ads/ads_manager.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/app/application.h"
 #include "engine/core/run_state.h"
 #include "engine/log/log.h"
@@ -421,7 +423,6 @@ void AdsManager::Register(engine::TypeBuilder<AdsManager>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<AdsManager>("AdsManager");
 }
 
 }  // namespace torvane::game

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "game/ads/ad_ids.h"
 #include "platform/ads/banner_view.h"

@@ -1,5 +1,7 @@
 #include "game/ads/ads_properties.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::game {
 
 void AdsProperties::Register(engine::TypeBuilder<AdsProperties>& t) {
@@ -10,7 +12,6 @@ void AdsProperties::Register(engine::TypeBuilder<AdsProperties>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<AdsProperties>("AdsProperties");
 }
 
 }  // namespace torvane::game

@@ -1,5 +1,7 @@
 #include "game/ads/cross_platform_ads.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <random>
 
 #include "engine/app/application.h"
@@ -72,7 +74,6 @@ void CrossPlatformAds::Register(engine::TypeBuilder<CrossPlatformAds>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<CrossPlatformAds>("CrossPlatformAds");
 }
 
 }  // namespace torvane::game

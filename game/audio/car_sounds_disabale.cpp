@@ -1,5 +1,7 @@
 #include "game/audio/car_sounds_disabale.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <string_view>
 
 #include "engine/log/log.h"
@@ -39,7 +41,6 @@ void CarSoundsDisabale::Register(engine::TypeBuilder<CarSoundsDisabale>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<CarSoundsDisabale>("CarSoundsDisabale");
 }
 
 }  // namespace torvane::game

@@ -1,5 +1,7 @@
 #include "game/audio/sound_manager.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 
 namespace torvane::game {
@@ -95,7 +97,6 @@ void SoundManager::Register(engine::TypeBuilder<SoundManager>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<SoundManager>("SoundManager");
 }
 
 }  // namespace torvane::game

@@ -1,5 +1,7 @@
 #include "game/foundation/singleton.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/reflect/type_info.h"
 
 namespace torvane::game::detail {

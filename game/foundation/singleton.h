@@ -2,7 +2,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"
 

@@ -1,5 +1,7 @@
 #include "game/gameplay/game_play_controller.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <utility>
 
 #include "engine/core/run_state.h"
@@ -386,7 +388,6 @@ void GamePlayController::Register(engine::TypeBuilder<GamePlayController>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<GamePlayController>("GamePlayController");
 
 const bool kRelaunchHook = [] {
   engine::RunState::OnRelaunch([] { GamePlayController::instance = nullptr; });

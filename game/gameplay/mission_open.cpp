@@ -1,5 +1,7 @@
 #include "game/gameplay/mission_open.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <string>
 
 #include "engine/core/run_state.h"
@@ -79,7 +81,6 @@ void MissionOpen::Register(engine::TypeBuilder<MissionOpen>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<MissionOpen>("MissionOpen");
 const bool kRelaunchHook = [] {
   engine::RunState::OnRelaunch([] { MissionOpen::instance = nullptr; });
   return true;

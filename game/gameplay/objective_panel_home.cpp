@@ -1,5 +1,7 @@
 #include "game/gameplay/objective_panel_home.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
@@ -43,8 +45,5 @@ void ObjectivePanelHome::Register(engine::TypeBuilder<ObjectivePanelHome>& t) {
   t.Field("missionText", &ObjectivePanelHome::missionText).Field("missionTxt", &ObjectivePanelHome::missionTxt);
 }
 
-namespace {
-const bool kRegistered = engine::RegisterComponent<ObjectivePanelHome>("ObjectivePanelHome");
-}  // namespace
 
 }  // namespace torvane::game

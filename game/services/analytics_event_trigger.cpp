@@ -1,5 +1,7 @@
 #include "game/services/analytics_event_trigger.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "game/services/analytics_manager.h"
 
 namespace torvane::game {
@@ -11,7 +13,6 @@ void AnalyticsEventTrigger::Register(engine::TypeBuilder<AnalyticsEventTrigger>&
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<AnalyticsEventTrigger>("AnalyticsEventTrigger");
 }
 
 }  // namespace torvane::game

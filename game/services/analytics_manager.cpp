@@ -1,5 +1,7 @@
 #include "game/services/analytics_manager.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 #include "game/services/analytics_events.h"
 #include "platform/analytics/analytics_service.h"
@@ -81,7 +83,6 @@ void AnalyticsManager::Register(engine::TypeBuilder<AnalyticsManager>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<AnalyticsManager>("AnalyticsManager");
 }
 
 }  // namespace torvane::game

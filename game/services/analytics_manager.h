@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "game/foundation/singleton.h"
 
 namespace torvane::platform {

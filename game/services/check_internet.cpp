@@ -1,5 +1,7 @@
 #include "game/services/check_internet.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <memory>
 
 #include "platform/http/http_client.h"
@@ -43,7 +45,6 @@ void CheckInternet::Register(engine::TypeBuilder<CheckInternet>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<CheckInternet>("CheckInternet");
 }
 
 }  // namespace torvane::game

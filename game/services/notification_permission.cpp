@@ -1,5 +1,7 @@
 #include "game/services/notification_permission.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <string>
 
 #include "engine/log/log.h"
@@ -34,7 +36,6 @@ void NotificationPermission::Register(engine::TypeBuilder<NotificationPermission
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<NotificationPermission>("NotificationPermission");
 }
 
 }  // namespace torvane::game

@@ -1,5 +1,7 @@
 #include "game/world/player_vehicle_hooks.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <glm/glm.hpp>
 
@@ -139,7 +141,6 @@ void PlayerVehicleHooks::Register(engine::TypeBuilder<PlayerVehicleHooks>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<PlayerVehicleHooks>("PlayerVehicleHooks");
 const bool kRelaunchHook = [] {
   engine::RunState::OnRelaunch([] { PlayerVehicleHooks::instsnce = nullptr; });
   return true;

@@ -1,5 +1,7 @@
 #include "platform/pedestrians/pedestrian_animator.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -41,7 +43,6 @@ void PedestrianAnimator::Register(TypeBuilder<PedestrianAnimator>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<PedestrianAnimator>("PedestrianAnimator");
 }
 
 }  // namespace torvane::platform

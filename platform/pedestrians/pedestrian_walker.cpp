@@ -1,5 +1,7 @@
 #include "platform/pedestrians/pedestrian_walker.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <cmath>
 
 #include "engine/scene/world.h"
@@ -51,7 +53,6 @@ void PedestrianWalker::Register(TypeBuilder<PedestrianWalker>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<PedestrianWalker>("PedestrianWalker");
 }
 
 }  // namespace torvane::platform

@@ -1,5 +1,7 @@
 #include "platform/vehicles/chase_camera.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,7 +141,6 @@ void ChaseCamera::Register(TypeBuilder<ChaseCamera>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<ChaseCamera>("ChaseCamera");
 }
 
 }  // namespace torvane::platform

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "engine/core/math.h"
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "platform/vehicles/hook_list.h"
 

@@ -1,5 +1,7 @@
 #include "platform/vehicles/dashboard.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/core/run_state.h"
 #include "platform/vehicles/dashboard_button.h"
 #include "platform/vehicles/steering_wheel.h"
@@ -81,7 +83,6 @@ void Dashboard::Register(TypeBuilder<Dashboard>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<Dashboard>("Dashboard");
 }
 
 }  // namespace torvane::platform

@@ -1,5 +1,7 @@
 #include "platform/vehicles/dashboard_button.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/ui/persistent_calls.h"
 #include "platform/vehicles/screen_pointers.h"
 
@@ -47,7 +49,6 @@ void DashboardButton::Register(TypeBuilder<DashboardButton>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<DashboardButton>("DashboardButton");
 }
 
 }  // namespace torvane::platform

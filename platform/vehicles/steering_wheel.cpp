@@ -1,5 +1,7 @@
 #include "platform/vehicles/steering_wheel.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -69,7 +71,6 @@ void SteeringWheel::Register(TypeBuilder<SteeringWheel>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<SteeringWheel>("SteeringWheel");
 }
 
 }  // namespace torvane::platform

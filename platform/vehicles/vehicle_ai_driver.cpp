@@ -1,5 +1,7 @@
 #include "platform/vehicles/vehicle_ai_driver.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,7 +81,6 @@ void VehicleAiDriver::Register(TypeBuilder<VehicleAiDriver>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<VehicleAiDriver>("VehicleAiDriver");
 }
 
 }  // namespace torvane::platform

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 
 namespace torvane::platform {

@@ -2,6 +2,8 @@
 // side (the raycast vehicle and the drive) is in vehicle_controller_drive.cpp.
 #include "platform/vehicles/vehicle_controller.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -247,7 +249,6 @@ void VehicleController::Register(TypeBuilder<VehicleController>& t) {
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<VehicleController>("VehicleController");
 }
 
 }  // namespace torvane::platform

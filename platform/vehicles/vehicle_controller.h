@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "platform/vehicles/hook_list.h"
 #include "platform/vehicles/vehicle_input.h"

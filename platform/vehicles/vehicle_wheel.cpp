@@ -1,5 +1,7 @@
 #include "platform/vehicles/vehicle_wheel.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace torvane::platform {
 
 void VehicleWheel::Register(engine::TypeBuilder<VehicleWheel>& t) {
@@ -11,7 +13,6 @@ void VehicleWheel::Register(engine::TypeBuilder<VehicleWheel>& t) {
 }
 
 namespace {
-const bool kRegistered = engine::RegisterComponent<VehicleWheel>("VehicleWheel");
 }
 
 }  // namespace torvane::platform

@@ -1,5 +1,7 @@
 #include "platform/vehicles/waypoint_path.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/log/log.h"
 
 namespace torvane::platform {
@@ -24,7 +26,6 @@ void WaypointPath::Awake() {
 void WaypointPath::Register(TypeBuilder<WaypointPath>& t) { t.Field("waypoints", &WaypointPath::waypoints); }
 
 namespace {
-const bool kRegistered = RegisterComponent<WaypointPath>("WaypointPath");
 }
 
 }  // namespace torvane::platform

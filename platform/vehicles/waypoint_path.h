@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 
 namespace torvane::platform {

@@ -1,0 +1,18 @@
+#include "game/game_types.h"
+
+#include <mutex>
+
+namespace torvane::game {
+
+void RegisterGameTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterAdsTypes();
+    RegisterAudioTypes();
+    RegisterGameplayTypes();
+    RegisterServicesTypes();
+    RegisterWorldTypes();
+  });
+}
+
+}  // namespace torvane::game

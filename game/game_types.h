@@ -1,0 +1,15 @@
+#pragma once
+
+namespace torvane::game {
+
+/// Registers every component class of the game layer; idempotent, called by the host
+/// before any scene is built.
+void RegisterGameTypes();
+
+void RegisterAdsTypes();
+void RegisterAudioTypes();
+void RegisterGameplayTypes();
+void RegisterServicesTypes();
+void RegisterWorldTypes();
+
+}  // namespace torvane::game

@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/engine_types.h"
+#include "game/game_types.h"
+#include "platform/platform_types.h"
+
+namespace torvane::testing {
+
+/// What the host does at start-up: every layer's component classes, once.
+inline bool RegisterAllTypes() {
+  engine::RegisterEngineTypes();
+  platform::RegisterPlatformTypes();
+  game::RegisterGameTypes();
+  return true;
+}
+
+}  // namespace torvane::testing
