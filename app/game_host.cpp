@@ -9,6 +9,7 @@
 #include "platform/platform_types.h"
 #include "engine/core/device_clock.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/run_context.h"
 #include "engine/core/run_state.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -58,7 +59,10 @@ const std::vector<std::string>& GameHost::BuildList() {
   return list;
 }
 
-GameHost::GameHost(HostOptions options) : options_(std::move(options)), services_(std::make_unique<Services>()) {
+GameHost::GameHost(HostOptions options)
+    : options_(std::move(options)),
+      context_(std::make_unique<RunContext>()),
+      services_(std::make_unique<Services>()) {
   RegisterAllTypes();
   if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
   if (!prefs_) {

@@ -9,6 +9,7 @@ namespace torvane::engine {
 class World;
 class Preferences;
 class FrameSystem;
+class RunContext;
 }  // namespace torvane::engine
 
 namespace torvane::app {
@@ -41,6 +42,8 @@ class GameHost {
   void CreateWorld();
 
   HostOptions options_;
+  // First in, last out: everything below lives in this run.
+  std::unique_ptr<engine::RunContext> context_;
   std::unique_ptr<engine::Preferences> prefs_;
   std::unique_ptr<engine::World> world_;
   std::vector<std::unique_ptr<engine::FrameSystem>> systems_;

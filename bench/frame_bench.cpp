@@ -9,6 +9,7 @@
 
 #include "bench/counting_allocator.h"
 #include "tests/support/all_types.h"
+#include "tests/support/test_run.h"
 
 using torvane::bench::g_allocations;
 
@@ -65,4 +66,6 @@ BENCHMARK_MAIN();
 
 namespace {
 const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+// A benchmark program is one run of the game.
+torvane::testing::TestRun kRun;
 }  // namespace

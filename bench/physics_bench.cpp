@@ -14,6 +14,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/world.h"
 #include "tests/support/all_types.h"
+#include "tests/support/test_run.h"
 
 namespace {
 
@@ -145,4 +146,6 @@ BENCHMARK_MAIN();
 
 namespace {
 const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+// A benchmark program is one run of the game.
+torvane::testing::TestRun kRun;
 }  // namespace

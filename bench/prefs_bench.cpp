@@ -9,6 +9,7 @@
 #include "engine/log/log.h"
 #include "engine/prefs/sqlite_preferences.h"
 #include "tests/support/all_types.h"
+#include "tests/support/test_run.h"
 
 namespace {
 
@@ -103,4 +104,6 @@ BENCHMARK_MAIN();
 
 namespace {
 const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+// A benchmark program is one run of the game.
+torvane::testing::TestRun kRun;
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "tests/support/all_types.h"
+#include "tests/support/test_run.h"
 
 namespace {
 
@@ -175,4 +176,6 @@ BENCHMARK_MAIN();
 
 namespace {
 const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+// A benchmark program is one run of the game.
+torvane::testing::TestRun kRun;
 }  // namespace

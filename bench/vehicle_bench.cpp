@@ -19,6 +19,7 @@
 
 #include "bench/counting_allocator.h"
 #include "tests/support/all_types.h"
+#include "tests/support/test_run.h"
 
 // Bullet's own allocations are counted too.
 using torvane::bench::g_allocations;
@@ -139,4 +140,6 @@ BENCHMARK_MAIN();
 
 namespace {
 const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+// A benchmark program is one run of the game.
+torvane::testing::TestRun kRun;
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/run_context.h"
 #include "engine/reflect/field_traits.h"
 
 namespace torvane::engine {
@@ -76,6 +77,20 @@ class TypeBuilder {
   TypeBuilder& Static(std::string name, F* variable) {
     info_.statics.push_back({std::move(name), FieldTraits<F>::Type(), [variable] { return FieldTraits<F>::Get(*variable); },
                              [variable](const Value& v, std::string& e) { return FieldTraits<F>::Set(*variable, v, e); }});
+    return *this;
+  }
+  /// A class-wide value that lives for one run.
+  template <class F>
+  TypeBuilder& Static(std::string name, RunValue<F>* variable) {
+    info_.statics.push_back({std::move(name), FieldTraits<F>::Type(), [variable] { return FieldTraits<F>::Get(variable->value()); },
+                             [variable](const Value& v, std::string& e) { return FieldTraits<F>::Set(variable->value(), v, e); }});
+    return *this;
+  }
+  /// A class-wide instance reference; reads and writes the handle it holds.
+  template <class F>
+  TypeBuilder& Static(std::string name, RunHandle<F>* variable) {
+    info_.statics.push_back({std::move(name), FieldTraits<F>::Type(), [variable] { return FieldTraits<F>::Get(variable->handle()); },
+                             [variable](const Value& v, std::string& e) { return FieldTraits<F>::Set(variable->handle(), v, e); }});
     return *this;
   }
   /// A class-wide value behind accessors.

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/run_context.h"
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -63,5 +64,10 @@ class Ref {
  private:
   ObjectId id_{};
 };
+
+/// A class-wide instance reference of a component class (`instance`, `Instance`, ...): lives
+/// for one run and reads as null once its object is destroyed.
+template <class T>
+using ClassInstance = RunHandle<Ref<T>>;
 
 }  // namespace torvane::engine

@@ -26,7 +26,6 @@ using engine::Ref;
 using engine::Routine;
 namespace ads = platform::ads;
 
-engine::Ref<AdManager> AdManager::Instance;
 
 namespace {
 

@@ -22,7 +22,7 @@ class CheckInternet;
 class AdManager : public engine::Component {
  public:
   /// The live manager; null until the first one registers.
-  static engine::Ref<AdManager> Instance;
+  static inline engine::ClassInstance<AdManager> Instance;
 
   engine::Ref<AdConfig> adConfig;
   std::string bannerAdId;

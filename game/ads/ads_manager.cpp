@@ -16,7 +16,6 @@ using engine::Log;
 using engine::Ref;
 namespace ads = platform::ads;
 
-engine::Ref<AdsManager> AdsManager::Instance;
 bool AdsManager::isBannerLoaded = false;
 bool AdsManager::isRectLoaded = false;
 bool AdsManager::isInterstitialAdLoaded = false;

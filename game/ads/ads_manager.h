@@ -19,7 +19,7 @@ namespace torvane::game {
 class AdsManager : public engine::Component {
  public:
   /// The live manager; null until the first one registers.
-  static engine::Ref<AdsManager> Instance;
+  static inline engine::ClassInstance<AdsManager> Instance;
   /// Class-wide: set when an advert of the kind loads, cleared on failure, close or destroy.
   static bool isBannerLoaded;
   static bool isRectLoaded;

@@ -11,7 +11,7 @@ namespace torvane::game {
 class CarSoundsDisabale : public engine::Component {
  public:
   /// The scene's switch; set when the scene starts, every new one replaces the previous.
-  static inline engine::Ref<CarSoundsDisabale> Instance;
+  static inline engine::ClassInstance<CarSoundsDisabale> Instance;
 
   static constexpr const char* kSoundGroupName = "All Audio Sources";
 

@@ -21,7 +21,7 @@ namespace torvane::game {
 class SoundManager : public engine::Component {
  public:
   /// The scene's sound manager; every new one replaces the previous (set at creation).
-  static inline engine::Ref<SoundManager> Instance;
+  static inline engine::ClassInstance<SoundManager> Instance;
 
   /// The effect source, taken from this object when the scene starts.
   engine::Ref<engine::AudioSource> ad;

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/core/run_context.h"
+
 namespace torvane::game {
 
 /// The values that outlive the menu scene and last for the whole run: the in-memory coin
@@ -46,9 +48,9 @@ class RunWide {
   static void SetCoinBalanceKey(std::string key);
 
   /// The 0-based garage slot now shown in the menu.
-  static inline int currentCarIndex = 0;
+  static inline engine::RunValue<int> currentCarIndex{0};
   /// 0 career, 1 free mode; read by the menu's loading screen.
-  static inline int currentmode = 0;
+  static inline engine::RunValue<int> currentmode{0};
 
   /// Back to the launch state (called on every relaunch).
   static void Reset();

@@ -42,7 +42,7 @@ class Singleton : public engine::Component {
   }
 
  private:
-  static inline engine::Ref<T> m_instance;
+  static inline engine::ClassInstance<T> m_instance;
   /// Scene data: the registered instance survives scene loads.
   bool dontDestroy = false;
 };

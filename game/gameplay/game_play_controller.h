@@ -34,7 +34,7 @@ class GamePlayController : public engine::Component {
   using ObjectRef = Ref<engine::GameObject>;
 
   /// The live controller; set at creation, the last one created wins.
-  static inline Ref<GamePlayController> instance;
+  static inline engine::ClassInstance<GamePlayController> instance;
 
   // --- state ---------------------------------------------------------------------------------
   /// Name of the active scene, taken at creation; every scene-specific rule compares it.

@@ -13,7 +13,7 @@ namespace torvane::game {
 class MissionOpen : public engine::Component {
  public:
   /// The mission that started last; others read its levelNumber.
-  static inline engine::Ref<MissionOpen> instance;
+  static inline engine::ClassInstance<MissionOpen> instance;
 
   /// The mission's level number, 1 to 16 (its level index + 1).
   int levelNumber = 0;

@@ -16,7 +16,7 @@ class PlayerVehicleHooks : public engine::Component {
  public:
   /// The vehicle created last; set at creation. The HUD, the outcome and the lucky boxes treat
   /// it as the player's vehicle.
-  static inline engine::Ref<PlayerVehicleHooks> instsnce;
+  static inline engine::ClassInstance<PlayerVehicleHooks> instsnce;
 
   /// Drag target and rate of the one-step drag raise.
   float tarDrag = 0;

@@ -1,6 +1,27 @@
-// The test binary registers the game's classes before any test runs, as the host does.
+// The test binary does what the host does at start-up: registers the game's classes once,
+// and gives every test a run of its own, so no test sees another's run-wide values.
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "tests/support/all_types.h"
+#include "tests/support/test_run.h"
 
 namespace {
-const bool kRegistered = torvane::testing::RegisterAllTypes();
+
+class FreshRunPerTest : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { run_ = std::make_unique<torvane::testing::TestRun>(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { run_.reset(); }
+
+ private:
+  std::unique_ptr<torvane::testing::TestRun> run_;
+};
+
+const bool kRegistered = [] {
+  torvane::testing::RegisterAllTypes();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRunPerTest);
+  return true;
+}();
+
 }  // namespace
