@@ -25,6 +25,10 @@
 #include "platform/android/android_bridge.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/http/scripted_http_client.h"
+#include "platform/review/desktop_store_review.h"
+#include "platform/review/scripted_store_review.h"
+#include "platform/share/desktop_share_sheet.h"
+#include "platform/share/scripted_share_sheet.h"
 
 namespace torvane::app {
 
@@ -50,6 +54,8 @@ struct GameHost::Services {
   std::unique_ptr<platform::HttpClient> http;
   platform::AnalyticsService analytics;
   platform::AndroidBridge android;
+  std::unique_ptr<platform::review::StoreReview> review;
+  std::unique_ptr<platform::ShareSheet> share;
   std::unique_ptr<SceneFiles> scenes;
 };
 
@@ -73,14 +79,20 @@ GameHost::GameHost(HostOptions options)
 
   if (options_.scripted) {
     services_->http = std::make_unique<platform::ScriptedHttpClient>();
+    services_->review = std::make_unique<platform::review::ScriptedStoreReview>();
+    services_->share = std::make_unique<platform::ScriptedShareSheet>();
     DeviceClock::Pin(std::chrono::system_clock::time_point(kScenarioDate));
   } else {
     services_->http = std::make_unique<platform::CurlHttpClient>();
+    services_->review = std::make_unique<platform::review::DesktopStoreReview>();
+    services_->share = std::make_unique<platform::DesktopShareSheet>();
     if (options_.dataDir) services_->analytics.SetJournalPath((*options_.dataDir / "analytics.jsonl").string());
   }
   platform::HttpClient::SetCurrent(services_->http.get());
   platform::AnalyticsService::SetCurrent(&services_->analytics);
   platform::AndroidBridge::SetCurrent(&services_->android);
+  platform::review::StoreReview::SetCurrent(services_->review.get());
+  platform::ShareSheet::SetCurrent(services_->share.get());
   platform::ads::AdNetwork::Reset();
   services_->scenes = std::make_unique<SceneFiles>(options_.assetsDir);
   const auto platform = options_.platform == "ios" ? std::optional(RuntimePlatform::IPhonePlayer)
@@ -95,6 +107,8 @@ GameHost::~GameHost() {
   platform::HttpClient::SetCurrent(nullptr);
   platform::AnalyticsService::SetCurrent(nullptr);
   platform::AndroidBridge::SetCurrent(nullptr);
+  platform::review::StoreReview::SetCurrent(nullptr);
+  platform::ShareSheet::SetCurrent(nullptr);
   PlayerPrefs::Bind(nullptr);
   MainThread::Clear();
   if (options_.scripted) DeviceClock::Unpin();
