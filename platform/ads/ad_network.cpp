@@ -117,6 +117,23 @@ bool AdNetwork::CloseFullScreen() {
   return true;
 }
 
+bool AdNetwork::EarnFullScreenReward() {
+  FullScreenAd* ad = LiveFullScreen(fullScreenSlot_);
+  if (!ad || ad->stage_ != FullScreenAd::Stage::Open || ad->format_ != AdFormat::Rewarded || ad->rewardEarned_ ||
+      ad->earnPending_)
+    return false;
+  ad->earnPending_ = true;
+  const AdId id = ad->id_;
+  Schedule(0, true, [this, id] {
+    FullScreenAd* a = LiveFullScreen(id);
+    if (!a || a->rewardEarned_) return;
+    a->rewardEarned_ = true;
+    const auto onRewardEarned = a->onRewardEarned_;
+    if (onRewardEarned) onRewardEarned(script_.reward);
+  });
+  return true;
+}
+
 bool AdNetwork::ClickBanner(AdId id) {
   BannerView* view = LiveBanner(id);
   if (!view || !view->shown_ || !view->loaded_) return false;

@@ -120,6 +120,10 @@ class AdNetwork : public std::enable_shared_from_this<AdNetwork> {
   /// The player closes the open full-screen advert now; its closed event follows at
   /// the next tick. False when none is open.
   bool CloseFullScreen();
+  /// The player has watched the open rewarded advert long enough: its reward is earned at the
+  /// next tick, as when the network earns it itself. False when no rewarded advert is open or
+  /// its reward is already earned.
+  bool EarnFullScreenReward();
   /// The player taps a loaded banner in its shown state; false otherwise.
   bool ClickBanner(AdId id);
   /// The player taps the open full-screen advert; false when none is open.

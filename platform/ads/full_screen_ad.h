@@ -57,6 +57,7 @@ class FullScreenAd {
   bool destroyed_ = false;
   bool earnsReward_ = false;
   bool rewardEarned_ = false;
+  bool earnPending_ = false;
   std::function<void(Reward)> onRewardEarned_;
 };
 

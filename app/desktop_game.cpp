@@ -1,0 +1,144 @@
+// Connects the desktop front end to the game: the advert network, the control schemes' tilt,
+// the keys that press on-screen controls, and the store saved at quit.
+#include "app/desktop_game.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/game_host.h"
+#include "engine/log/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/scene/world.h"
+
+#ifdef TORVANE_HAS_FRONTEND
+#include "frontend/advert_overlay.h"
+#include "frontend/desktop_loop.h"
+#include "platform/ads/ad_network.h"
+#include "platform/vehicles/mobile_control.h"
+#endif
+
+namespace torvane::app {
+
+#ifdef TORVANE_HAS_FRONTEND
+
+namespace {
+
+using platform::ads::AdFormat;
+using platform::ads::AdNetwork;
+using platform::ads::AdPosition;
+
+/// The test ad network as the overlay sees it.
+class NetworkAdverts final : public frontend::AdvertSource {
+ public:
+  std::vector<frontend::AdvertBanner> Banners() const override {
+    std::vector<frontend::AdvertBanner> out;
+    for (const auto& b : AdNetwork::Current().Banners()) {
+      if (!b.shown) continue;
+      frontend::AdvertBanner a;
+      a.id = b.id;
+      a.width = b.size.Width;
+      a.height = b.size.Height;
+      a.custom = b.customPosition;
+      a.x = b.x;
+      a.y = b.y;
+      a.loaded = b.loaded;
+      using A = frontend::AdvertBanner::Anchor;
+      switch (b.position) {
+        case AdPosition::Top: a.anchor = A::Top; break;
+        case AdPosition::Bottom: a.anchor = A::Bottom; break;
+        case AdPosition::TopLeft: a.anchor = A::TopLeft; break;
+        case AdPosition::TopRight: a.anchor = A::TopRight; break;
+        case AdPosition::BottomLeft: a.anchor = A::BottomLeft; break;
+        case AdPosition::BottomRight: a.anchor = A::BottomRight; break;
+        case AdPosition::Center: a.anchor = A::Center; break;
+      }
+      out.push_back(a);
+    }
+    return out;
+  }
+  std::optional<frontend::AdvertFullScreen> FullScreen() const override {
+    const auto open = AdNetwork::Current().OpenFullScreen();
+    if (!open) return std::nullopt;
+    return frontend::AdvertFullScreen{open->id, open->format == AdFormat::Rewarded, open->rewardEarned};
+  }
+  void Close() override { AdNetwork::Current().CloseFullScreen(); }
+  void EarnReward() override { AdNetwork::Current().EarnFullScreenReward(); }
+  void ClickBanner(std::uint64_t id) override { AdNetwork::Current().ClickBanner(id); }
+  void ClickFullScreen() override { AdNetwork::Current().ClickFullScreen(); }
+};
+
+std::filesystem::path ConfigDir() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "torvane";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config" / "torvane";
+  return {};
+}
+
+/// The keys that press the level's on-screen controls.
+std::vector<frontend::Hotkey> GameHotkeys() {
+  using engine::Key;
+  const std::string controls = "/Canvas/DrivingScreen/Controls/";
+  const std::vector<std::string> pause = {controls + "Pause", "/Canvas/PopupPause/Window/Resume"};
+  return {
+      {Key::P, pause, false},
+      {Key::Escape, pause, false},
+      {Key::R, {controls + "Respawn"}, false},
+      {Key::H, {controls + "Horn"}, true},
+      {Key::C, {controls + "Camera"}, false},
+  };
+}
+
+}  // namespace
+
+bool DesktopAvailable() { return true; }
+
+int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
+  frontend::DesktopOptions desk;
+  desk.width = options.width;
+  desk.height = options.height;
+  desk.fullscreen = options.fullscreen;
+  desk.screenshotAfter = options.screenshotAfter;
+  desk.screenshotFile = options.screenshotFile;
+  desk.screenshotFolder = host.options().dataDir ? *host.options().dataDir : std::filesystem::path(".");
+  desk.textureFolder = host.options().assetsDir / "textures";
+  desk.fontFolder = TORVANE_FONT_DIR;
+  desk.controllerMappings = ConfigDir() / "gamecontrollerdb.txt";
+
+  NetworkAdverts adverts;
+  frontend::DesktopHooks hooks;
+  hooks.frame = [&host](double seconds) { host.Frame(seconds); };
+  hooks.tilt = [](float tilt) { platform::MobileControl::SetTilt(tilt); };
+  hooks.quit = [] {
+    engine::PlayerPrefs::Save();
+    engine::Log::Info("desktop: the store is saved; goodbye");
+  };
+  hooks.hotkeys = GameHotkeys();
+  hooks.adverts = &adverts;
+
+  frontend::DesktopLoop loop(desk, hooks);
+  std::string error;
+  if (!loop.Open(error)) {
+    std::cerr << "torvane: no window can be opened (" << error << "); run with --headless to play without one\n";
+    return 1;
+  }
+  // The player watches and closes full-screen adverts: they stay open, and a reward is earned by
+  // watching the countdown, not as the advert opens.
+  auto& network = AdNetwork::Current();
+  network.SetHoldFullScreen(true);
+  network.SetRewardEarned(false);
+  host.Boot(1.0 / 60);
+  if (!options.startScene.empty()) host.world().LoadScene(options.startScene);
+  return loop.Run();
+}
+
+#else
+
+bool DesktopAvailable() { return false; }
+
+int RunDesktop(GameHost&, const DesktopRunOptions&) {
+  std::cerr << "torvane: this build has no window front end; run with --headless\n";
+  return 1;
+}
+
+#endif
+
+}  // namespace torvane::app

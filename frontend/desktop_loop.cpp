@@ -1,0 +1,197 @@
+#include "frontend/desktop_loop.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/application.h"
+#include "engine/app/screen.h"
+#include "engine/app/system_info.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/world.h"
+#include "engine/ui/event_system.h"
+#include "frontend/advert_overlay.h"
+#include "frontend/desktop_window.h"
+#include "frontend/frame_pacer.h"
+#include "frontend/scene_collector.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/screenshot.h"
+#include "frontend/sdl_audio_device.h"
+#include "frontend/ui_renderer.h"
+
+namespace torvane::frontend {
+
+using namespace torvane::engine;
+
+namespace {
+constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+}
+
+struct DesktopLoop::Parts {
+  DesktopWindow window;
+  std::unique_ptr<SdlAudioDevice> audio;
+  std::unique_ptr<SceneRenderer> renderer;
+  std::unique_ptr<UiRenderer> ui;
+  std::unique_ptr<AdvertOverlay> adverts;
+  SceneCollector collector;
+  SceneView view;
+  InputMapper input;
+  FramePacer pacer;
+  float scale = 1;
+  bool minimized = false;
+};
+
+DesktopLoop::DesktopLoop(DesktopOptions options, DesktopHooks hooks)
+    : options_(std::move(options)), hooks_(std::move(hooks)) {}
+
+DesktopLoop::~DesktopLoop() {
+  if (parts_ && parts_->audio) AudioDevice::SetCurrent(nullptr);
+  parts_.reset();
+  SDL_Quit();
+}
+
+float DesktopLoop::InterfaceScale(int pixelWidth, int pixelHeight) {
+  const float s = std::min(static_cast<float>(pixelWidth) / kReferenceWidth, static_cast<float>(pixelHeight) / kReferenceHeight);
+  return std::max(0.1f, s);
+}
+
+bool DesktopLoop::Open(std::string& error) {
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  parts_ = std::make_unique<Parts>();
+  if (!parts_->window.Open("Torvane", options_.width, options_.height, options_.fullscreen, options_.vsync, error))
+    return false;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Warningf("input: game controllers are not available: {}", SDL_GetError());
+  parts_->input.LoadMappings(options_.controllerMappings);
+  parts_->input.SetHotkeys(hooks_.hotkeys);
+  parts_->audio = std::make_unique<SdlAudioDevice>();
+  AudioDevice::SetCurrent(parts_->audio.get());
+  parts_->renderer = std::make_unique<SceneRenderer>(options_.textureFolder);
+  if (!parts_->renderer->ok()) {
+    error = "the renderer's shaders do not build on this OpenGL";
+    return false;
+  }
+  parts_->ui = std::make_unique<UiRenderer>(options_.fontFolder);
+  parts_->adverts = std::make_unique<AdvertOverlay>(hooks_.adverts);
+  parts_->input.SetOverlayHitTest([this](Vec2 p) { return parts_->adverts->Captures(p); });
+  SceneRenderer* renderer = parts_->renderer.get();
+  parts_->collector.SetTextureLookup([renderer](const std::string& name) { return renderer->textures().Find(name); });
+  parts_->collector.SetGroundProbe([](Vec3 from, const GameObject& self) {
+    RaycastHit hit;
+    // Layer mask -1: everything; the body's own colliders are skipped by looking further down.
+    for (int i = 0; i < 3; ++i) {
+      if (!Physics::Raycast(from, Vec3(0, -1, 0), 60, -1, hit)) return NAN;
+      const GameObject* o = hit.gameObject();
+      bool own = false;
+      for (const Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        if (&t->gameObject() == &self) own = true;
+      if (!own) return hit.point.y;
+      from = hit.point - Vec3(0, 0.05f, 0);
+    }
+    return NAN;
+  });
+  if (SDL_GetSystemRAM() > 0) SystemInfo::SetSystemMemorySize(SDL_GetSystemRAM());
+  return true;
+}
+
+bool DesktopLoop::Frame(double seconds) {
+  Parts& p = *parts_;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) quit_ = true;
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Application::NotifyFocus(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: Application::NotifyFocus(false); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          p.minimized = true;
+          Application::NotifyPause(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (p.minimized) Application::NotifyPause(false);
+          p.minimized = false;
+          break;
+        default: break;
+      }
+    }
+    p.input.Handle(e);
+  }
+  if (quit_) return false;
+
+  const int pw = p.window.pixelWidth(), ph = p.window.pixelHeight();
+  p.scale = InterfaceScale(pw, ph);
+  Screen::SetSize(static_cast<int>(std::lround(pw / p.scale)), static_cast<int>(std::lround(ph / p.scale)));
+  Screen::SetDpi(p.window.dpi());
+  const float pointToPixel = p.window.width() > 0 ? static_cast<float>(pw) / static_cast<float>(p.window.width()) : 1;
+  p.input.SetViewport(pointToPixel / p.scale, static_cast<float>(p.window.height()));
+  p.input.Update();
+  if (p.input.WentDown(Key::F11)) p.window.ToggleFullscreen();
+  if (auto click = p.input.TakeOverlayClick()) p.adverts->Click(*click);
+  if (hooks_.tilt) hooks_.tilt(p.input.tilt());
+
+  if (hooks_.frame) hooks_.frame(seconds);
+  if (Application::quitRequested()) return false;
+  p.adverts->Update(seconds);
+  if (!p.minimized) Render(seconds);
+  return !quit_;
+}
+
+void DesktopLoop::Render(double seconds) {
+  Parts& p = *parts_;
+  const int pw = p.window.pixelWidth(), ph = p.window.pixelHeight();
+  World* world = World::CurrentOrNull();
+  if (world) {
+    p.collector.Collect(*world, static_cast<float>(pw) / static_cast<float>(std::max(1, ph)), p.view);
+  } else {
+    p.view.hasCamera = false;
+  }
+  p.renderer->Draw(p.view, pw, ph);
+
+  ObjectId pressed{};
+  if (world && p.input.pointerHeld()) {
+    if (Component* c = EventSystem::PressTargetAt(p.input.pointer())) pressed = c->gameObject()->id();
+    else if (Graphic* g = EventSystem::RaycastTop(p.input.pointer())) pressed = g->gameObject()->id();
+  }
+  p.ui->BeginFrame(pw, ph, seconds);
+  if (world) p.ui->DrawWorld(*world, p.scale, pressed);
+  p.adverts->Draw(p.ui->overlay(), *p.ui, Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
+                  p.scale);
+  p.ui->EndFrame();
+  Input::SetPointerOverUIElement(p.ui->PointerOverElement(p.input.pointer()));
+
+  if (p.input.WentDown(Key::F12)) {
+    std::filesystem::path folder = options_.screenshotFolder.empty() ? std::filesystem::path(".") : options_.screenshotFolder;
+    Screenshot::Capture(Screenshot::NextName(folder), pw, ph);
+  }
+  if (options_.screenshotAfter >= 0 && elapsed_ >= options_.screenshotAfter) {
+    Screenshot::Capture(options_.screenshotFile, pw, ph);
+    std::filesystem::path labels = options_.screenshotFile;
+    labels += ".labels.tsv";
+    Screenshot::WriteLabels(labels, p.ui->texts());
+    quit_ = true;
+  }
+  p.window.Swap();
+}
+
+int DesktopLoop::Run() {
+  Parts& p = *parts_;
+  p.pacer.Start();
+  double seconds = 1.0 / 60;
+  while (Frame(seconds)) {
+    p.pacer.Wait(Application::targetFrameRate(), p.window.refreshRate(), p.window.vsync());
+    seconds = p.pacer.frameSeconds();
+    elapsed_ += seconds;
+  }
+  if (hooks_.quit) hooks_.quit();
+  return 0;
+}
+
+}  // namespace torvane::frontend

@@ -1,0 +1,76 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/input_mapper.h"
+
+namespace torvane::frontend {
+
+class AdvertSource;
+
+/// How the desktop window starts and what it does on its own.
+struct DesktopOptions {
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  /// Seconds of real time after which `screenshotFile` is written and the game quits; < 0: never.
+  double screenshotAfter = -1;
+  std::filesystem::path screenshotFile;
+  /// Where F12 writes its pictures.
+  std::filesystem::path screenshotFolder;
+  /// Textures for materials (NAME.png).
+  std::filesystem::path textureFolder;
+  std::filesystem::path fontFolder;
+  /// The user's controller mappings, read when present.
+  std::filesystem::path controllerMappings;
+};
+
+/// What the loop needs from the program around it.
+struct DesktopHooks {
+  /// Runs one frame of the game with this much real time.
+  std::function<void(double seconds)> frame;
+  /// The tilt the gyroscope control scheme steers with, every frame (-1 .. 1).
+  std::function<void(float tilt)> tilt;
+  /// Before the window closes: the store is saved here.
+  std::function<void()> quit;
+  std::vector<Hotkey> hotkeys;
+  /// The advert network to show; may be null.
+  AdvertSource* adverts = nullptr;
+};
+
+/// The desktop game: opens the window, then every frame feeds window, keyboard, mouse and
+/// controller input to the engine, runs the game's frame with the real frame time, draws the 3D
+/// view, the interface and the adverts, and holds the frame rate. Closing the window, Ctrl-C or
+/// the game's own quit end it cleanly.
+class DesktopLoop {
+ public:
+  DesktopLoop(DesktopOptions options, DesktopHooks hooks);
+  ~DesktopLoop();
+  DesktopLoop(const DesktopLoop&) = delete;
+  DesktopLoop& operator=(const DesktopLoop&) = delete;
+
+  /// Opens the window, sound and renderer; false with `error` set when there is no display.
+  bool Open(std::string& error);
+  /// Plays until the game quits; returns the exit status.
+  int Run();
+
+  /// The interface scale for a window of this many pixels: the interface is laid out on a
+  /// screen of at least 1280 x 720 units, scaled to fit.
+  static float InterfaceScale(int pixelWidth, int pixelHeight);
+
+ private:
+  struct Parts;
+  bool Frame(double seconds);
+  void Render(double seconds);
+
+  DesktopOptions options_;
+  DesktopHooks hooks_;
+  std::unique_ptr<Parts> parts_;
+  double elapsed_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace torvane::frontend
