@@ -125,6 +125,16 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
   auto& network = AdNetwork::Current();
   network.SetHoldFullScreen(true);
   network.SetRewardEarned(false);
+  for (const std::string& entry : options.storedValues) {
+    const auto eq = entry.find('=');
+    char* end = nullptr;
+    const long value = eq == std::string::npos ? 0 : std::strtol(entry.c_str() + eq + 1, &end, 10);
+    if (eq == std::string::npos || eq == 0 || !end || *end != '\0' || end == entry.c_str() + eq + 1) {
+      std::cerr << "torvane: --pref wants KEY=NUMBER, not '" << entry << "'\n";
+      return 2;
+    }
+    engine::PlayerPrefs::SetInt(entry.substr(0, eq), static_cast<std::int32_t>(value));
+  }
   host.Boot(1.0 / 60);
   if (!options.startScene.empty()) host.world().LoadScene(options.startScene);
   return loop.Run();

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace torvane::app {
 
@@ -15,6 +16,8 @@ struct DesktopRunOptions {
   std::filesystem::path screenshotFile;
   /// A scene to start in instead of the launch scene; empty for the launch scene.
   std::string startScene;
+  /// KEY=NUMBER entries stored before the game starts.
+  std::vector<std::string> storedValues;
 };
 
 /// Whether this build has the desktop window.

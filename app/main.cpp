@@ -5,11 +5,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/desktop_game.h"
 #include "app/game_host.h"
+#include "app/interrupt.h"
 #include "app/scenario/scenario_runner.h"
 #include "engine/app/application.h"
 #include "engine/log/log.h"
 #include "engine/prefs/data_dir.h"
+#include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -19,11 +22,13 @@ int RunHeadless(torvane::app::GameHost& host, double frameTime, double seconds) 
   host.Boot(frameTime);
   const auto start = clock::now();
   double simulated = frameTime;
-  while (!torvane::engine::Application::quitRequested() && (seconds <= 0 || simulated < seconds)) {
+  while (!torvane::engine::Application::quitRequested() && !torvane::app::Interrupt::requested() &&
+         (seconds <= 0 || simulated < seconds)) {
     host.Frame(frameTime);
     simulated += frameTime;
     std::this_thread::sleep_until(start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(simulated)));
   }
+  torvane::engine::PlayerPrefs::Save();
   return 0;
 }
 
@@ -47,6 +52,19 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"editor", "android", "ios"}));
   cli.add_option("--scenario", scenarios, "Run these scenario files and exit with their result")
       ->check(CLI::ExistingFile);
+
+  // --- desktop window ---------------------------------------------------------
+  torvane::app::DesktopRunOptions desktop;
+  std::pair<double, std::string> screenshot{-1, ""};
+  cli.add_flag("--fullscreen", desktop.fullscreen, "Start the window fullscreen (F11 toggles)");
+  cli.add_option("--window-size", desktop.width, "Window width in screen units (the height follows 16:9)")
+      ->check(CLI::Range(320, 7680));
+  cli.add_option("--screenshot-after", screenshot, "After SECONDS of play, save the window as a PNG to FILE and quit")
+      ->type_name("SECONDS FILE");
+  cli.add_option("--scene", desktop.startScene, "Start the window in this scene instead of the launch scene");
+  cli.add_option("--pref", desktop.storedValues, "Store KEY=NUMBER before the game starts (automation, repeatable)");
+  // -----------------------------------------------------------------------------
+
   CLI11_PARSE(cli, argc, argv);
 
   torvane::app::HostOptions options;
@@ -64,8 +82,11 @@ int main(int argc, char** argv) {
   options.dataDir = dataDir.empty() ? torvane::engine::DefaultDataDir() : std::filesystem::path(dataDir);
   torvane::app::GameHost host(options);
   if (!headless) {
-    // The desktop front end arrives with its own issue; until then the game runs headless.
-    torvane::engine::Log::Warning("no window front end in this build; running headless");
+    desktop.height = desktop.width * 9 / 16;
+    desktop.screenshotAfter = screenshot.first;
+    desktop.screenshotFile = screenshot.second;
+    return torvane::app::RunDesktop(host, desktop);
   }
+  torvane::app::Interrupt::Install();
   return RunHeadless(host, frameTime, seconds);
 }

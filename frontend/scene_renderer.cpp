@@ -98,6 +98,8 @@ void main() {
   vec3 v = normalize(uEye - vWorld);
   vec3 h = normalize(v - uLightDir);
   c += uLightColor * pow(max(dot(n, h), 0.0), 32.0) * 0.18 * ndl;
+  // Exposure: bright snow in full sun stays white without washing out what stands on it.
+  c = vec3(1.0) - exp(-c * 1.5);
   fragColor = vec4(ApplyFog(c, vWorld), base.a);
 }
 )";

@@ -10,8 +10,4 @@ void RenderSettings::Register(TypeBuilder<RenderSettings>& t) {
       .Field("ambientGroundColor", &RenderSettings::ambientGroundColor);
 }
 
-namespace {
-const bool kRegistered = RegisterComponent<RenderSettings>("RenderSettings");
-}  // namespace
-
 }  // namespace torvane::engine

@@ -7,6 +7,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_primitive.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/video_player.h"
 
 namespace torvane::engine {
@@ -17,6 +18,7 @@ void RegisterRenderTypes() {
   engine::RegisterComponent<LineRenderer>("LineRenderer");
   engine::RegisterComponent<MeshPrimitive>("MeshPrimitive");
   engine::RegisterComponent<ParticleSystem>("ParticleSystem");
+  engine::RegisterComponent<RenderSettings>("RenderSettings");
   engine::RegisterComponent<VideoPlayer>("VideoPlayer");
 }
 
