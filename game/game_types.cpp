@@ -9,7 +9,10 @@ void RegisterGameTypes() {
   std::call_once(once, [] {
     RegisterAdsTypes();
     RegisterAudioTypes();
+    RegisterFlowTypes();
     RegisterGameplayTypes();
+    RegisterMenuTypes();
+    RegisterPresentationTypes();
     RegisterServicesTypes();
     RegisterWorldTypes();
   });

@@ -8,7 +8,10 @@ void RegisterGameTypes();
 
 void RegisterAdsTypes();
 void RegisterAudioTypes();
+void RegisterFlowTypes();
 void RegisterGameplayTypes();
+void RegisterMenuTypes();
+void RegisterPresentationTypes();
 void RegisterServicesTypes();
 void RegisterWorldTypes();
 

@@ -1,0 +1,178 @@
+// Advert hooks, links, sharing and the menu's rewarded-advert grants.
+#include "game/menu/main_menu_controller.h"
+
+#include <string>
+
+#include "engine/app/application.h"
+#include "engine/log/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/reflect/type_info.h"
+#include "engine/scene/world.h"
+#include "game/ads/ad_manager.h"
+#include "game/flow/links.h"
+#include "game/foundation/prefs_keys.h"
+
+namespace torvane::game {
+
+using engine::Log;
+using engine::PlayerPrefs;
+
+namespace {
+
+AdManager* Ads() { return AdManager::Instance.get(); }
+
+void ShowBanner() {
+  if (AdManager* ads = Ads()) ads->ShowBannerAd();
+}
+void HideBanner() {
+  if (AdManager* ads = Ads()) ads->HideBannerAd();
+}
+void ShowRectBanner() {
+  if (AdManager* ads = Ads()) ads->ShowRectBannerAd();
+}
+void HideRectBanner() {
+  if (AdManager* ads = Ads()) ads->HideRectBannerAd();
+}
+
+bool OnIos() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
+
+// The daily reward belongs to the rewards subsystem; the grant reaches its live calendar by the
+// registered names, as scenes bind to it.
+constexpr char kCalendarClass[] = "DailyRewardCalendar";
+constexpr char kPayAgainOperation[] = "PayAgain";
+
+void PayDailyRewardAgain() {
+  const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(kCalendarClass);
+  const engine::OpInfo* op = type ? type->FindOp(kPayAgainOperation) : nullptr;
+  engine::Component* calendar = type && type->instance ? type->instance() : nullptr;
+  if (!op || !calendar) {
+    Log::Errorf("MainMenuController: no {} to pay the daily reward again", kCalendarClass);
+    return;
+  }
+  op->call(*calendar, engine::Value());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- advert hooks
+
+void MainMenuController::RequestInterstitial() {
+  AdManager* ads = Ads();
+  if (!ads) {
+    Log::Warning("MainMenuController: no advert manager; no interstitial requested");
+    return;
+  }
+  // Run on this controller, so leaving the menu ends the wait.
+  StartCoroutine(ads->RequestInterstitialAd([] {}, [] { ShowRectBanner(); }));
+}
+
+void MainMenuController::BanneradsswtichingSetting() {
+  HideBanner();
+  showInterSetting();
+}
+
+void MainMenuController::BanneradsswtichingExit() {
+  HideBanner();
+  showInterExit();
+}
+
+void MainMenuController::showInterSetting() { RequestInterstitial(); }
+void MainMenuController::showInterExit() { RequestInterstitial(); }
+
+void MainMenuController::RectangleBanneradsswtiching() {
+  ShowBanner();
+  HideRectBanner();
+}
+
+void MainMenuController::onclickprivacy() {
+  HideBanner();
+  HideRectBanner();
+}
+
+void MainMenuController::onclickshare() {
+  HideBanner();
+  HideRectBanner();
+}
+
+void MainMenuController::onclickcontinue() { ShowRectBanner(); }
+void MainMenuController::onClickContinueBtn() { ShowBanner(); }
+void MainMenuController::onclickdailyreward() { HideBanner(); }
+
+// ---------------------------------------------------------------- links and sharing
+
+void MainMenuController::OnShareButtonPressed() {
+  // Off the phone the share sheet is the log line.
+  Log::Infof("Share \"{}\": {}", shareTitle, url);
+}
+
+void MainMenuController::InGameRating() {
+  links::Open(OnIos() ? links::kIosStorePage : links::kAndroidStorePage, "store page");
+  SetShown(inGameRating, false);
+}
+
+void MainMenuController::OpenRateUs() { links::Open(links::kSharedRateUsLink, "shared rate-us"); }
+void MainMenuController::OpenPrivayPolicyLink() { links::Open(links::kSharedPrivacyPolicyLink, "shared privacy-policy"); }
+void MainMenuController::OpenPrivayPolicyLinkMenu() { links::Open(links::kPrivacyPolicyPage, "privacy-policy"); }
+
+void MainMenuController::MoreApps() {
+  links::Open(OnIos() ? links::kIosMakerListing : links::kAndroidMakerListing, "maker's apps");
+}
+
+void MainMenuController::onclickGunButtonLink() { links::Open(links::kOtherAppPage, "other app"); }
+void MainMenuController::onclickHantingLink() { links::Open(links::kOtherAppPage, "other app"); }
+
+// ---------------------------------------------------------------- rewarded adverts
+
+void MainMenuController::SetRewardedId(int rewID) {
+  PlayerPrefs::SetInt(keys::kRewardID, rewID);
+  AdManager* ads = Ads();
+  if (!ads) {
+    Log::Warning("MainMenuController: no advert manager; no rewarded advert requested");
+    return;
+  }
+  // The advert may answer after the menu is gone; then nothing is granted here.
+  ads->RequestRewardedAd([self = engine::Ref<MainMenuController>(this)] {
+    if (MainMenuController* live = self.get()) live->GiveReward();
+  });
+}
+
+void MainMenuController::GiveReward() {
+  switch (PlayerPrefs::GetInt(keys::kRewardID)) {
+    case 1:
+      AddCoins(1000);
+      SetShown(Rewardpanelpopup, true);
+      break;
+    case 2:
+      AddCoins(200);
+      SetShown(Rewardpanelpopup200, true);
+      break;
+    case 3:
+      AddCoins(500);
+      SetShown(Rewardpanelpopup500, true);
+      SetShown(insufficiantPanel, false);
+      break;
+    case 6:
+      UnlockForest();
+      SetShown(newModeUnlocked, true);
+      SetShown(insufficiantPanel, false);
+      break;
+    case 7:
+      UnlockDesert();
+      SetShown(newModeUnlocked, true);
+      SetShown(insufficiantPanel, false);
+      break;
+    case 8:
+      PayDailyRewardAgain();
+      SetShown(DoubleYourDailyrewardpopup, true);
+      break;
+    case 9:
+      CountAdvertView();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainMenuController::PopEnabler() { SetShown(adnotavaialbelpopup, true); }
+
+}  // namespace torvane::game
