@@ -345,9 +345,23 @@ def audio_toggle(name, y, on_off_handlers):
     ]
 
 
+LOADING_SECONDS = 5.0  # a full bar from 0.2 in 4 s
+
+LOADING_TIPS = ["Checkpoints show the way: follow the arrow.", "Nitrous refills while you drive clean.",
+                "Hold the brake to reverse out of trouble.", "Every mission pays coins for the garage."]
+
+
+def loading_screen(path):
+    """The LoadingHome component of a loading panel at `path` (the same path in the menu scene
+    and in the gameplay prefab)."""
+    return comp("LoadingHome", cooldown=path + "/Bar", coolingDown=True, waitTime=LOADING_SECONDS,
+                carslider=path + "/CarSlider", textComponent=path + "/Tip", textpercentage=path + "/Percent",
+                textOptions=LOADING_TIPS, backgrounds=[path + f"/Background{i}" for i in range(3)])
+
+
 def loading_panel():
     # The level's loading screen back to the menu; its bar and labels are the loading screen's.
-    return ui("LoadingPanel", [full_rect(), comp("Image", color="#101820")], [
+    return ui("LoadingPanel", [full_rect(), comp("Image", color="#101820"), loading_screen("/Canvas/LoadingPanel")], [
         image("Background0", (1280, 720), color="#24344d"),
         image("Background1", (1280, 720), color="#2d4a3e", active=False),
         image("Background2", (1280, 720), color="#4d3b24", active=False),
@@ -759,15 +773,19 @@ def check_missions(problems):
 # ----------------------------------------------------------------------------------------------
 
 def registered_operations():
-    """Operation names by component class, read from the Register functions of the sources."""
+    """Operation names by component class, read from the Register functions of the sources; the
+    registered names come from the RegisterComponent calls of the *_types.cpp files."""
+    texts = [source.read_text() for layer in ("engine", "platform", "game")
+             for source in ROOT.glob(f"{layer}/**/*.cpp")]
+    names = {}
+    for text in texts:
+        for cls, name in re.findall(r'RegisterComponent<(?:\w+::)*(\w+)>\("([^"]+)"\)', text):
+            names[cls] = name
     ops = {}
-    for source in list(ROOT.glob("engine/**/*.cpp")) + list(ROOT.glob("platform/**/*.cpp")) + \
-            list(ROOT.glob("game/**/*.cpp")):
-        text = source.read_text()
-        names = re.findall(r'RegisterComponent<[\w:]+>\("([^"]+)"\)', text)
-        if len(names) != 1:
-            continue
-        ops.setdefault(names[0], set()).update(re.findall(r'\.Op\("([^"]+)"', text))
+    for text in texts:
+        for cls in set(re.findall(r'void (\w+)::Register\(', text)):
+            if cls in names:
+                ops.setdefault(names[cls], set()).update(re.findall(r'\.Op\("([^"]+)"', text))
     return ops
 
 

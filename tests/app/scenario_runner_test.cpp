@@ -81,7 +81,9 @@ TEST(ScenarioRunnerTest, GoesOnAfterAFailure) {
 }
 
 TEST(ScenarioRunnerTest, BootKeepsPreferencesAndWaitsRunOnScaledAndRealTime) {
+  // An installation that has launched before: the launch scene clears a store without the marker.
   const auto r = RunScenario(
+      "prefs set freshinstall 1\n"
       "prefs set Kept 7\n"
       "boot\n"
       "expect scene Launch\n"
