@@ -7,6 +7,7 @@
 #include "engine/engine_types.h"
 #include "game/game_types.h"
 #include "platform/platform_types.h"
+#include "engine/audio/wav_clips.h"
 #include "engine/core/device_clock.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/run_context.h"
@@ -70,6 +71,8 @@ GameHost::GameHost(HostOptions options)
       context_(std::make_unique<RunContext>()),
       services_(std::make_unique<Services>()) {
   RegisterAllTypes();
+  // Scenario runs keep their clips to what each scenario registers.
+  if (!options_.scripted) WavClips::LoadFolder(options_.assetsDir / "audio");
   if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
   if (!prefs_) {
     if (options_.dataDir) Log::Error("the preferences database could not be opened; progress is kept in memory only");

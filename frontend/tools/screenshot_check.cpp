@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
   const auto labels = ReadLabels(std::string(argv[1]) + ".labels.tsv");
   for (int i = 2; i < argc; ++i) {
     const std::string want = argv[i];
+    const bool any = want == "--any-label";
     bool found = false, shown = false;
     for (const Label& l : labels) {
-      if (l.text != want) continue;
+      if (!any && l.text != want) continue;
       found = true;
       int near = 0, far = 0, total = 0;
       for (int y = static_cast<int>(l.y); y < static_cast<int>(l.y + l.h) && y < h; ++y)
