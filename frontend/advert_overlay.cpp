@@ -78,7 +78,8 @@ void AdvertOverlay::Update(double realSeconds) {
     openFor_ = 0;
   }
   openFor_ += std::max(0.0, realSeconds);
-  if (openRewarded_ && !earned_ && openFor_ >= kRewardSeconds) {
+  // A hair of slack: frame times summed to five seconds may land just short of it.
+  if (openRewarded_ && !earned_ && openFor_ + 1e-6 >= kRewardSeconds) {
     earned_ = true;
     source_->EarnReward();
   }

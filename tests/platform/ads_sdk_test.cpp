@@ -569,5 +569,38 @@ TEST_F(AdsSdkTest, BannerClickOpensTheAdvertisersPageForOneTick) {
   EXPECT_FALSE(Net().ClickBanner(id));
 }
 
+TEST_F(AdsSdkTest, APlayerWhoWatchesAHeldRewardedAdvertEarnsItsRewardOnceAtTheNextTick) {
+  MobileAds::SetEventsOnMainThread(true);
+  Net().SetReward({5, "coins"});
+  Net().SetRewardEarned(false);
+  Net().SetHoldFullScreen(true);
+  EXPECT_FALSE(Net().EarnFullScreenReward()) << "nothing is open";
+  auto ad = LoadRewarded();
+  ASSERT_TRUE(ad);
+  rec.Watch(*ad);
+  ad->Show(rec.RewardListener());
+  Tick();
+  EXPECT_THAT(rec.Take(), ElementsAre("opened", "impression", "paid 1000 USD"));
+
+  EXPECT_TRUE(Net().EarnFullScreenReward());
+  EXPECT_FALSE(Net().EarnFullScreenReward()) << "a second earn while the first is pending";
+  EXPECT_THAT(rec.Take(), IsEmpty()) << "earned inside the call";
+  Tick();
+  EXPECT_THAT(rec.Take(), ElementsAre("reward 5 coins"));
+  EXPECT_TRUE(Net().OpenFullScreen()->rewardEarned);
+  EXPECT_FALSE(Net().EarnFullScreenReward());
+  Net().CloseFullScreen();
+  Tick();
+  EXPECT_THAT(rec.Take(), ElementsAre("closed"));
+
+  // An interstitial has no reward to earn.
+  auto interstitial = LoadInterstitial();
+  rec.Watch(*interstitial);
+  interstitial->Show();
+  Tick();
+  rec.Take();
+  EXPECT_FALSE(Net().EarnFullScreenReward());
+}
+
 }  // namespace
 }  // namespace torvane::platform::ads
