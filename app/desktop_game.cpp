@@ -125,6 +125,8 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
   auto& network = AdNetwork::Current();
   network.SetHoldFullScreen(true);
   network.SetRewardEarned(false);
+  host.Boot(1.0 / 60);
+  // After the launch scene's first frame, so that its start-up bookkeeping does not undo them.
   for (const std::string& entry : options.storedValues) {
     const auto eq = entry.find('=');
     char* end = nullptr;
@@ -135,7 +137,6 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
     }
     engine::PlayerPrefs::SetInt(entry.substr(0, eq), static_cast<std::int32_t>(value));
   }
-  host.Boot(1.0 / 60);
   if (!options.startScene.empty()) host.world().LoadScene(options.startScene);
   return loop.Run();
 }

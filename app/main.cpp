@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot-after", screenshot, "After SECONDS of play, save the window as a PNG to FILE and quit")
       ->type_name("SECONDS FILE");
   cli.add_option("--scene", desktop.startScene, "Start the window in this scene instead of the launch scene");
-  cli.add_option("--pref", desktop.storedValues, "Store KEY=NUMBER before the game starts (automation, repeatable)");
+  cli.add_option("--pref", desktop.storedValues, "Store KEY=NUMBER once the game has started (automation, repeatable)");
   // -----------------------------------------------------------------------------
 
   CLI11_PARSE(cli, argc, argv);

@@ -149,6 +149,9 @@ void UiRenderer::Walk(const GameObject& o, float dim, int depth) {
         const float round = fullScreen ? 0.0f : std::min(14.0f * scale_, std::min(w, h) * 0.22f);
         if (img->imageType != Image::Type::Filled || img->fillAmount() >= 0.999f) {
           dl->AddRectFilled(a, b, u, round);
+          // Pale see-through controls get a faint edge so they still read over snow and sky.
+          if (!fullScreen && col.a < 0.6f && col.r + col.g + col.b > 2.2f)
+            dl->AddRect(a, b, ToImColor({0, 0, 0, 0.22f}, dim), round, 0, std::max(1.0f, 1.5f * scale_));
         } else if (img->fillAmount() > 0.001f) {
           const float f = img->fillAmount();
           switch (img->fillMethod) {

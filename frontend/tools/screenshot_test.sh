@@ -26,6 +26,7 @@ if [ -f "$assets/scenes/MainMenu.scene.json" ]; then
 else
   echo "no menu scene in the assets: only the level is checked"
 fi
-shoot level 3 --pref FromMenu=1 --scene SnowEnvironment
+# An established player starting the first level from the level list: the driving screen at once.
+shoot level 4 --pref GameSession=3 --pref FromMenu=1 --scene SnowEnvironment
 "$check" "$out/level.png" GAS BRAKE HOME || status=1
 exit $status
