@@ -730,7 +730,8 @@ def scene_file(scene):
         instance("services", "Services"),
         obj("Ground", [comp("MeshPrimitive", shape="Plane", size=[1200, 0, 1200], overrideColor=True,
                             color=ground, castShadows=False),
-                       comp("BoxCollider", size=[1200, 1, 1200], center=[0, -0.5, 0], navigationStatic=True)]),
+                       # the plane's own triangles: wheel rays meet them exactly, where a box needs a convex cast
+                       comp("MeshCollider", navigationStatic=True)]),
         gameplay_instance(scene),
         instance("gameplay_vehicles", "Vehicles", position=spawn),
         instance("gameplay_police_car", "PoliceCar", position=[60, VEHICLE_HEIGHT, 40], rotation=[0, 180, 0]),

@@ -6,8 +6,10 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_primitive.h"
 #include "engine/scene/world.h"
 #include "platform/vehicles/vehicle_controller.h"
 #include "platform/vehicles/vehicle_wheel.h"
@@ -41,13 +43,24 @@ class VehicleWorld {
   engine::World world;
   engine::PhysicsWorld& physics = engine::PhysicsWorld::Install(world);
 
-  VehicleWorld() { Box("Ground", {0, -0.5f, 0}, {400, 1, 400}); }
+  VehicleWorld() { Ground("Ground", 400); }
 
   /// Runs fixed-step-sized frames.
   void Steps(int n) {
     for (int i = 0; i < n; ++i) world.RunFrame(engine::World::kFixedDeltaTime);
   }
   void Seconds(double s) { Steps(static_cast<int>(s / engine::World::kFixedDeltaTime + 0.5)); }
+
+  /// Flat ground at y = 0, `side` metres square, made as the gameplay scenes make theirs: a plane
+  /// mesh whose own triangles collide.
+  static engine::GameObject* Ground(const std::string& name, float side) {
+    engine::GameObject* o = engine::GameObject::Create(name);
+    auto* plane = o->AddComponent<engine::MeshPrimitive>();
+    plane->shape = engine::MeshPrimitive::Shape::Plane;
+    plane->size = {side, 0, side};
+    o->AddComponent<engine::MeshCollider>()->navigationStatic = true;
+    return o;
+  }
 
   static engine::GameObject* Box(const std::string& name, const engine::Vec3& at, const engine::Vec3& size,
                                  bool trigger = false) {
