@@ -27,6 +27,9 @@ struct VehicleSim;
 /// and turns it into engine force, brakes, handbrake and steering. The brake pedal held at a
 /// standstill selects reverse (gear direction −1), the gas pedal selects forward again.
 ///
+/// Resting: a car whose input asks for nothing (handbrake aside) falls asleep once it has stood
+/// still for a while and then costs no wheel rays; pedals, steering, a hit or a move from code wake it.
+///
 /// Crash handling: a contact whose approach speed reaches crashSpeed adds damage, plays the crash
 /// sound and emits the sparks. Sounds live on the "All Audio Sources" child group (engine, wind,
 /// brake and crash sources); a source that is switched off or has no registered clip stays silent.

@@ -27,6 +27,9 @@ constexpr float kDegToRad = 0.017453292519943295f;
 // Slower than this along the heading counts as standing, where the pedals change gear.
 constexpr float kStandstill = 0.8f;
 constexpr float kPedalDown = 0.1f;
+// Below these (m/s, rad/s) for Bullet's deactivation time, a car nobody drives falls asleep.
+constexpr float kSleepSpeed = 0.2f;
+constexpr float kSleepSpin = 0.2f;
 
 /// Wheel rays that see solid colliders only: not triggers, not the car itself.
 class WheelRaycaster final : public btVehicleRaycaster {
@@ -76,6 +79,8 @@ struct VehicleSim {
     Release();
     chassis = &body;
     raycaster.self = &body;
+    // Bullet's default thresholds would stop a car that rolls slower than 3 km/h
+    body.setSleepingThresholds(kSleepSpeed, kSleepSpin);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = c.suspensionStiffness;
     tuning.m_suspensionCompression = c.suspensionCompression;
@@ -136,9 +141,6 @@ void VehicleController::Step(double dt) {
   if (!chassis) return;
   if (sim_->chassis != chassis || !sim_->vehicle) sim_->Build(*this, *chassis);
   btRaycastVehicle& v = *sim_->vehicle;
-  // A parked car must still answer its pedals: it never falls asleep, also after the physics has
-  // reset its activation (a kinematic spell ends with the body free to sleep again).
-  if (chassis->getActivationState() != DISABLE_DEACTIVATION) chassis->forceActivationState(DISABLE_DEACTIVATION);
 
   input_ = ChooseInput();
   throttleInput = input_.throttle;
@@ -151,6 +153,19 @@ void VehicleController::Step(double dt) {
 
   // A kinematic chassis (placed by code) is not driven: Bullet's friction solve needs a mass.
   if (chassis->isStaticOrKinematicObject()) return;
+
+  // A car that someone drives never sleeps, even standing against a wall. One that nobody drives
+  // may: Bullet puts it to sleep once it has stood still a while, and wakes it when something hits
+  // it or code moves it. A sleeping car casts no wheel rays and gets no suspension forces.
+  const bool idle = input_.throttle == 0 && input_.brake == 0 && input_.steer == 0 && input_.boost == 0;
+  const int activation = chassis->getActivationState();
+  if (!idle && activation != DISABLE_DEACTIVATION) {
+    chassis->forceActivationState(DISABLE_DEACTIVATION);
+  } else if (idle && activation == DISABLE_DEACTIVATION) {
+    chassis->forceActivationState(ACTIVE_TAG);
+    chassis->setDeactivationTime(0);
+  }
+  if (!chassis->isActive()) return;
 
   const Vec3 forward = FromBt(chassis->getWorldTransform().getBasis().getColumn(2));
   const float forwardSpeed = glm::dot(FromBt(chassis->getLinearVelocity()), forward);
