@@ -34,6 +34,8 @@ class PhysicsWorld final : public FrameSystem {
 
   void OnFixedStep(double dt) override;
   void OnUpdate(double dt) override;
+  /// Builds the loaded scene's static objects and bodies now, so that its first step does not.
+  void OnSceneLoaded() override;
 
   Vec3 gravity() const;
   void SetGravity(const Vec3& g);

@@ -101,6 +101,8 @@ void PhysicsWorld::OnFixedStep(double dt) {
   m.Dispatch();
 }
 
+void PhysicsWorld::OnSceneLoaded() { impl_->Flush(); }
+
 void PhysicsWorld::OnUpdate(double) {
   PhysicsImpl& m = *impl_;
   const float alpha = Clamp01((m.world.time() - m.world.fixedTime()) / World::kFixedDeltaTime);

@@ -358,7 +358,7 @@ TEST_F(PhysicsTest, DeactivatedBodyLeavesTheSimulationAndReturnsAtItsNewPlace) {
   EXPECT_EQ(physics.staticCount(), 1u);
 }
 
-TEST_F(PhysicsTest, LoadingASceneClearsTheSimulation) {
+TEST_F(PhysicsTest, LoadingASceneBuildsItsObjectsAtOnceAndClearsTheOldOnes) {
   world.SetSceneSource([](const std::string& name) -> SceneCreator {
     if (name == "Empty") return [] {};
     return [] {
@@ -366,8 +366,17 @@ TEST_F(PhysicsTest, LoadingASceneClearsTheSimulation) {
       Ball("Ball", {0, 3, 0});
     };
   });
+  // built while the scene loads, not in its first step
+  std::size_t bodiesAtLoad = 0, staticsAtLoad = 0;
+  world.OnSceneLoaded([&](const std::string&) {
+    bodiesAtLoad = physics.bodyCount();
+    staticsAtLoad = physics.staticCount();
+  });
   world.LoadScene("Course");
-  Step(10);
+  Step(1);
+  EXPECT_EQ(bodiesAtLoad, 1u);
+  EXPECT_EQ(staticsAtLoad, 1u);
+  Step(9);
   EXPECT_EQ(physics.bodyCount(), 1u);
   EXPECT_EQ(physics.staticCount(), 1u);
 
