@@ -14,6 +14,7 @@
 #include "engine/core/run_state.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
@@ -122,6 +123,7 @@ void GameHost::CreateWorld() {
   systems_.clear();
   world_ = std::make_unique<World>();
   PhysicsWorld::Install(*world_);
+  NavMeshWorld::Install(*world_);
   platform::TweenRunner::Install(*world_);
   // Test scenes (any other scene file in the assets) follow the game's own, so scenarios can load them.
   std::vector<std::string> list = BuildList();

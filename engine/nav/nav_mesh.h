@@ -12,11 +12,14 @@ struct NavMeshSettings {
   float agentMaxClimb = 0.4f;
   /// Steepest walkable slope, degrees.
   float agentMaxSlope = 45.0f;
-  /// Horizontal and vertical voxel size, metres.
-  float cellSize = 0.3f;
+  /// Horizontal and vertical voxel size, metres: fine enough for a road between obstacles, coarse
+  /// enough that a scene of a square kilometre builds in a fraction of a second.
+  float cellSize = 0.5f;
   float cellHeight = 0.2f;
   /// Tile edge in cells; large scenes are built tile by tile.
   int tileSize = 128;
+
+  bool operator==(const NavMeshSettings&) const = default;
 };
 
 /// The nearest point on the navigation mesh.
@@ -27,8 +30,10 @@ struct NavMeshHit {
 };
 
 /// The navigation mesh of the current world's scene, built with Recast from the static colliders marked
-/// navigationStatic (boxes and meshes). It is built on the first query after each scene load, with the
-/// settings of the last Build (or the defaults), and again whenever Build is called.
+/// navigationStatic (boxes and meshes) with the settings of the last Build (or the defaults). A world
+/// whose host installed its navigation (NavMeshWorld::Install) builds it while each scene loads, from
+/// the objects active then; otherwise the first query after a load builds it. Build rebuilds it now,
+/// for geometry activated or marked later.
 struct NavMesh {
   /// Half extents (x, y, z) of the search for the mesh under a path's start and end.
   static constexpr float kEndSearchHorizontal = 2.0f;

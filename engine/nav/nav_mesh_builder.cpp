@@ -1,9 +1,11 @@
 #include "engine/nav/nav_mesh_builder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -57,15 +59,23 @@ void AddMesh(NavGeometry& g, const MeshCollider& mesh) {
   for (std::size_t i = 0; i + 2 < idx.size(); i += 3) AddTriangle(g, base + idx[i], base + idx[i + 1], base + idx[i + 2]);
 }
 
-/// Routes Recast's errors to our log.
+/// Keeps Recast's errors for the log; tiles are built on worker threads, the log is written after.
 class BuildContext final : public rcContext {
  public:
   BuildContext() : rcContext(true) {}
+  std::vector<std::string> errors;
 
  protected:
   void doLog(const rcLogCategory category, const char* msg, const int len) override {
-    if (category == RC_LOG_ERROR) Log::Errorf("navigation mesh build: {}", std::string(msg, static_cast<std::size_t>(len)));
+    if (category == RC_LOG_ERROR) errors.emplace_back(msg, static_cast<std::size_t>(len));
   }
+};
+
+/// A built tile waiting to join the mesh.
+struct TileData {
+  int tx = 0, ty = 0;
+  unsigned char* data = nullptr;
+  int size = 0;
 };
 
 struct FreeHeightfield {
@@ -98,9 +108,11 @@ int Log2(int v) {
   return r;
 }
 
-/// Builds one tile; false when it holds nothing walkable. Fails only on Recast errors (logged by ctx).
+/// Builds one tile from the triangles that reach it; false when it holds nothing walkable. Fails only on
+/// Recast errors (kept by ctx).
 bool BuildTile(BuildContext& ctx, const NavGeometry& g, const NavMeshSettings& s, rcConfig cfg, int tx, int ty,
-               std::vector<int>& tris, std::vector<unsigned char>& areas, dtNavMesh& nav) {
+               const std::vector<int>& tris, std::vector<unsigned char>& areas, TileData& out) {
+  if (tris.empty()) return false;
   const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
   cfg.bmin[0] = g.bmin[0] + static_cast<float>(tx) * tileWorld;
   cfg.bmin[1] = g.bmin[1];
@@ -115,22 +127,6 @@ bool BuildTile(BuildContext& ctx, const NavGeometry& g, const NavMeshSettings& s
   cfg.bmax[0] += border;
   cfg.bmax[2] += border;
 
-  tris.clear();
-  const int nt = g.triangleCount();
-  for (int i = 0; i < nt; ++i) {
-    const int* t = &g.triangles[3 * static_cast<std::size_t>(i)];
-    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-    for (int k = 0; k < 3; ++k) {
-      const float* v = &g.vertices[3 * static_cast<std::size_t>(t[k])];
-      lo[0] = std::min(lo[0], v[0]);
-      hi[0] = std::max(hi[0], v[0]);
-      lo[1] = std::min(lo[1], v[2]);
-      hi[1] = std::max(hi[1], v[2]);
-    }
-    if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2]) continue;
-    tris.insert(tris.end(), t, t + 3);
-  }
-  if (tris.empty()) return false;
   const int count = static_cast<int>(tris.size() / 3);
   const int nv = static_cast<int>(g.vertices.size() / 3);
 
@@ -148,8 +144,9 @@ bool BuildTile(BuildContext& ctx, const NavGeometry& g, const NavMeshSettings& s
   if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return false;
   solid.reset();
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
-  if (!rcBuildDistanceField(&ctx, *chf)) return false;
-  if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+  // Layer partitioning: no distance field and no watershed, a fraction of their cost on large open
+  // ground, and no long thin polygons for paths to detour along.
+  if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return false;
 
   std::unique_ptr<rcContourSet, FreeContours> cset(rcAllocContourSet());
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return false;
@@ -187,14 +184,39 @@ bool BuildTile(BuildContext& ctx, const NavGeometry& g, const NavMeshSettings& s
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) return false;
-  if (dtStatusFailed(nav.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-    dtFree(data);
-    return false;
+  out.tx = tx;
+  out.ty = ty;
+  return dtCreateNavMeshData(&params, &out.data, &out.size);
+}
+
+/// Each tile's triangles: those whose footprint reaches the tile with its border.
+std::vector<std::vector<int>> TrianglesByTile(const NavGeometry& g, const rcConfig& cfg, int tw, int th) {
+  std::vector<std::vector<int>> byTile(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
+  const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+  const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+  auto cell = [&](float v, float origin, int n) {
+    return std::clamp(static_cast<int>(std::floor((v - origin) / tileWorld)), 0, n - 1);
+  };
+  const int nt = g.triangleCount();
+  for (int i = 0; i < nt; ++i) {
+    const int* t = &g.triangles[3 * static_cast<std::size_t>(i)];
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+      const float* v = &g.vertices[3 * static_cast<std::size_t>(t[k])];
+      lo[0] = std::min(lo[0], v[0]);
+      hi[0] = std::max(hi[0], v[0]);
+      lo[1] = std::min(lo[1], v[2]);
+      hi[1] = std::max(hi[1], v[2]);
+    }
+    const int x0 = cell(lo[0] - border, g.bmin[0], tw), x1 = cell(hi[0] + border, g.bmin[0], tw);
+    const int z0 = cell(lo[1] - border, g.bmin[2], th), z1 = cell(hi[1] + border, g.bmin[2], th);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) {
+        auto& list = byTile[static_cast<std::size_t>(z) * static_cast<std::size_t>(tw) + static_cast<std::size_t>(x)];
+        list.insert(list.end(), t, t + 3);
+      }
   }
-  return true;
+  return byTile;
 }
 
 }  // namespace
@@ -230,8 +252,10 @@ dtNavMesh* BuildNavMesh(const NavGeometry& g, const NavMeshSettings& s, std::str
   cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
   cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
   cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 8 * 8;
-  cfg.mergeRegionArea = 20 * 20;
+  // in square metres, whatever the cell size: islands under 2.4 m square are dropped
+  const auto cellsOf = [&](float metres) { return static_cast<int>(std::lround((metres / s.cellSize) * (metres / s.cellSize))); };
+  cfg.minRegionArea = cellsOf(2.4f);
+  cfg.mergeRegionArea = cellsOf(6.0f);
   cfg.maxVertsPerPoly = 6;
   cfg.tileSize = s.tileSize;
   cfg.borderSize = cfg.walkableRadius + 3;
@@ -261,12 +285,31 @@ dtNavMesh* BuildNavMesh(const NavGeometry& g, const NavMeshSettings& s, std::str
     error = "Detour could not set up the mesh";
     return nullptr;
   }
-  BuildContext ctx;
-  std::vector<int> tris;
-  std::vector<unsigned char> areas;
+  // Tiles are independent until they join the mesh: built side by side, joined in order.
+  const std::vector<std::vector<int>> byTile = TrianglesByTile(g, cfg, tw, th);
+  const int tileCount = tw * th;
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(4, tileCount));
+  std::vector<TileData> built(static_cast<std::size_t>(tileCount));
+  std::vector<BuildContext> contexts(static_cast<std::size_t>(workers));
+  std::atomic<int> nextTile{0};
+  auto work = [&](BuildContext& ctx) {
+    std::vector<unsigned char> areas;
+    for (int i = nextTile++; i < tileCount; i = nextTile++)
+      BuildTile(ctx, g, s, cfg, i % tw, i / tw, byTile[static_cast<std::size_t>(i)], areas, built[static_cast<std::size_t>(i)]);
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < workers; ++k) threads.emplace_back(work, std::ref(contexts[static_cast<std::size_t>(k)]));
+  work(contexts[0]);
+  for (std::thread& t : threads) t.join();
+  for (const BuildContext& ctx : contexts)
+    for (const std::string& e : ctx.errors) Log::Errorf("navigation mesh build: {}", e);
+
   int tiles = 0;
-  for (int ty = 0; ty < th; ++ty)
-    for (int tx = 0; tx < tw; ++tx) tiles += BuildTile(ctx, g, s, cfg, tx, ty, tris, areas, *nav) ? 1 : 0;
+  for (TileData& tile : built) {
+    if (!tile.data) continue;
+    if (dtStatusFailed(nav->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(tile.data);
+    else ++tiles;
+  }
   if (tiles == 0) {
     error = "nothing walkable in the navigation-static geometry";
     return nullptr;

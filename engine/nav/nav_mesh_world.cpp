@@ -35,15 +35,42 @@ NavMeshWorld::NavMeshWorld(World& world) : world_(world), impl_(std::make_unique
 
 NavMeshWorld::~NavMeshWorld() = default;
 
+NavMeshWorld& NavMeshWorld::Install(World& world) {
+  NavMeshWorld& nav = PerWorld<NavMeshWorld>::Get(world);
+  if (!nav.installed_) {
+    world.AddSystem(&nav);
+    nav.installed_ = true;
+  }
+  return nav;
+}
+
 NavMeshWorld& NavMeshWorld::Current() { return PerWorld<NavMeshWorld>::Get(World::Current()); }
+
+void NavMeshWorld::OnSceneLoaded() {
+  // A scene without marked geometry (a menu) keeps the old way: a query there builds, and says why
+  // it found nothing.
+  const NavGeometry geometry = CollectNavGeometry();
+  if (geometry.triangleCount() == 0) return;
+  BuildFrom(geometry);
+}
 
 bool NavMeshWorld::built() const { return impl_->mesh != nullptr && buildScene_ == world_.scenesLoaded(); }
 
 bool NavMeshWorld::Build(const NavMeshSettings& settings) {
   settings_ = settings;
+  return BuildFrom(CollectNavGeometry());
+}
+
+bool NavMeshWorld::BuildFrom(const NavGeometry& geometry) {
+  const NavMeshSettings& settings = settings_;
   buildScene_ = world_.scenesLoaded();
+  // Restart and Next reload the scene they leave: the same geometry gives the same mesh.
+  if (impl_->mesh && settings == builtSettings_ && geometry.vertices == builtVertices_ &&
+      geometry.triangles == builtTriangles_)
+    return true;
   impl_->mesh.reset();
-  const NavGeometry geometry = CollectNavGeometry();
+  builtVertices_.clear();
+  builtTriangles_.clear();
   std::string error;
   dtNavMesh* mesh = BuildNavMesh(geometry, settings, error);
   const std::string scene = world_.activeSceneName().empty() ? std::string("(no scene)") : world_.activeSceneName();
@@ -57,6 +84,9 @@ bool NavMeshWorld::Build(const NavMeshSettings& settings) {
     impl_->mesh.reset();
     return false;
   }
+  builtVertices_ = geometry.vertices;
+  builtTriangles_ = geometry.triangles;
+  builtSettings_ = settings;
   return true;
 }
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/log/log.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
@@ -129,6 +131,29 @@ TEST_F(NavMeshTest, EachSceneGetsItsOwnMeshFromItsMarkedStaticGeometry) {
   ASSERT_TRUE(NavMesh::Build());
   ASSERT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
   EXPECT_FALSE(CrossesCrate(path));
+}
+
+// Installed in the world, the navigation builds each scene's mesh while it loads, so that the first
+// path query finds it ready; a scene with nothing marked is left to its first query, as before.
+TEST_F(NavMeshTest, AnInstalledNavigationBuildsTheMeshWhileTheSceneLoads) {
+  NavMeshWorld::Install(world);
+  world.SetSceneSource([](const std::string& name) -> SceneCreator {
+    if (name == "Menu") return [] { Block("Backdrop", {0, 0, 0}, {4, 4, 4}, false); };
+    return [] { FloorWithCrate(); };
+  });
+  bool builtAtLoad = false;
+  world.OnSceneLoaded([&](const std::string&) { builtAtLoad = NavMesh::IsBuilt(); });
+  for (const char* scene : {"Course", "Menu", "Course"}) {
+    SCOPED_TRACE(scene);
+    const bool marked = std::string(scene) != "Menu";
+    world.LoadScene(scene);
+    world.RunFrame(1.0 / 60);
+    EXPECT_EQ(builtAtLoad, marked);
+    Log::Clear();
+    NavPath path;
+    EXPECT_EQ(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path), marked);
+    EXPECT_EQ(Log::Contains("no navigation-static boxes or meshes"), !marked) << "the first query says why it found nothing";
+  }
 }
 
 }  // namespace
