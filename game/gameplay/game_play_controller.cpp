@@ -16,6 +16,8 @@
 #include "game/gameplay/mission_open.h"
 #include "game/services/analytics_events.h"
 #include "game/services/analytics_manager.h"
+#include "game/world/current_road_node.h"
+#include "game/world/positioning_manager.h"
 #include "platform/vehicles/mobile_control.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
@@ -186,37 +188,11 @@ void GamePlayController::ResetAiDriver(GameObject* racer) {
   if (auto* driver = racer->GetComponent<platform::VehicleAiDriver>()) driver->ResetWaypoint();
 }
 
-namespace {
-/// Runs a registered operation on every active component of a registered class, by name: the
-/// race trackers and the ranking belong to the driving world, which the controller only starts.
-/// Returns how many ran, or -1 when the class or operation is not registered.
-int CallOnEvery(std::string_view typeName, std::string_view opName, bool firstOnly) {
-  const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(typeName);
-  const engine::OpInfo* op = type ? type->FindOp(opName) : nullptr;
-  if (!op) {
-    Log::Errorf("GamePlayController: no {}.{} is registered; the race cannot be tracked", typeName, opName);
-    return -1;
-  }
-  std::vector<engine::Ref<engine::Component>> targets;
-  engine::World::Current().ForEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    for (const auto& c : o.components()) {
-      if (c->type() && c->type()->IsA(*type)) {
-        targets.emplace_back(c.get());
-        if (firstOnly) return false;
-      }
-    }
-    return true;
-  });
-  for (const auto& target : targets)
-    if (engine::Component* c = target.get()) op->call(*c, engine::Value());
-  return static_cast<int>(targets.size());
-}
-}  // namespace
-
 void GamePlayController::StartRaceTracking() {
-  CallOnEvery("currentRoadNode", "Initialized", false);
-  if (CallOnEvery("positioningManager", "Inilialize", true) == 0)
+  for (currentRoadNode* tracker : engine::FindObjectsOfType<currentRoadNode>()) tracker->Initialized();
+  if (positioningManager* ranking = engine::FindObjectOfType<positioningManager>())
+    ranking->Inilialize();
+  else
     Log::Error("GamePlayController: the race scene has no positioningManager");
 }
 

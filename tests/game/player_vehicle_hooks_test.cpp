@@ -105,8 +105,13 @@ TEST_F(PlayerVehicleHooksTest, TheCameraHooksReverseLaterInScaledTimeAndRestoreT
   RunFor(1);
   EXPECT_FALSE(Chase().autoReverse) << "scaled time stands still";
   engine::Time::SetTimeScale(1);
-  RunFor(0.2);
-  EXPECT_TRUE(Chase().autoReverse);
+  // Driving forward clears the flag again each frame, so look at the end of every frame.
+  bool reversed = false;
+  for (int i = 0; i < 12 && !reversed; ++i) {
+    Frames(1);
+    reversed = Chase().autoReverse;
+  }
+  EXPECT_TRUE(reversed);
 
   Chase().minFieldOfView = 90;
   hooks.DefaultCamera();
