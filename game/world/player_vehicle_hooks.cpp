@@ -61,6 +61,8 @@ constexpr float kPoliceHitFill = 0.09f;
 constexpr float kPoliceLoseFill = 0.1f + 1e-4f;
 constexpr int kObstacleLoseCount = 50;
 constexpr float kBombSpeedKmh = 70;
+// km/h read back from a body's velocity carries float noise; 70 set is 70 read.
+constexpr float kSpeedTolerance = 1e-3f;
 constexpr int kBombMission = 10;
 constexpr int kRaceLaps = 2;
 constexpr int kDesertRaceMission = 14;
@@ -273,8 +275,8 @@ void PlayerVehicleHooks::FrameRules() {
   }
   if (!gpc) return;
   const float speed = vehicle->speedKmh();
-  if (speed >= kBombSpeedKmh && gpc->BombActive) gpc->BombBlast = true;
-  if (speed <= kBombSpeedKmh && gpc->mId == kBombMission && gpc->BombBlast && !gpc->missionComplete)
+  if (speed >= kBombSpeedKmh - kSpeedTolerance && gpc->BombActive) gpc->BombBlast = true;
+  if (speed <= kBombSpeedKmh + kSpeedTolerance && gpc->mId == kBombMission && gpc->BombBlast && !gpc->missionComplete)
     gpc->ShowlosePanel();
 }
 

@@ -20,7 +20,11 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
   if (engine::GameObject* o = object.get()) o->SetActive(shown);
 }
 
-std::string FormatVec3(const engine::Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+std::string FormatVec3(const engine::Vec3& v) {
+  // Float noise around zero would print as "-0.00".
+  const auto tidy = [](float f) { return std::abs(f) < 0.005f ? 0.0f : f; };
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", tidy(v.x), tidy(v.y), tidy(v.z));
+}
 
 engine::Quat LookRotation(const engine::Vec3& forward) {
   if (glm::length(forward) < 1e-6f) return engine::Quat(1, 0, 0, 0);
