@@ -45,6 +45,12 @@ class WorldTest : public GameplayTest {
     return handler;
   }
 
+  /// Free roam: the scene runs at once, with no objective panel over it.
+  void Roam() {
+    PlayerPrefs::SetInt("FreeMode", 1);
+    Enter("FreeWorld");
+  }
+
   /// The player's vehicle hooks.
   PlayerVehicleHooks& Player() { return *PlayerVehicleHooks::instsnce; }
 
