@@ -13,6 +13,7 @@ void RegisterGameTypes() {
     RegisterGameplayTypes();
     RegisterMenuTypes();
     RegisterPresentationTypes();
+    RegisterRewardsTypes();
     RegisterServicesTypes();
     RegisterWorldTypes();
   });

@@ -12,6 +12,7 @@ void RegisterFlowTypes();
 void RegisterGameplayTypes();
 void RegisterMenuTypes();
 void RegisterPresentationTypes();
+void RegisterRewardsTypes();
 void RegisterServicesTypes();
 void RegisterWorldTypes();
 
