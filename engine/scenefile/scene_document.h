@@ -30,7 +30,7 @@ struct FieldAssign {
   const FieldInfo* field = nullptr;
   const TypeInfo* type = nullptr;  // the class the file named
   std::uint32_t order = 0;         // declaration index in the class: fields are written in that order
-  std::uint32_t place = 0;         // the object's path, in SceneDocument::places
+  std::uint32_t place = 0;         // the object, in SceneDocument::places
   Value value;                     // references hold null until the objects exist
   std::vector<RefSpec> refs;
 };
@@ -55,20 +55,28 @@ struct ObjectProps {
 
 /// Changes to one object inside a prefab instance.
 struct OverrideSpec {
-  std::string path;   // relative to the instance root; empty names the root
-  std::string where;  // the overridden object's path in the including file, for messages
+  std::string path;         // relative to the instance root; empty names the root
+  std::uint32_t place = 0;  // the overridden object in the including file, for messages
   ObjectProps props;
   std::vector<ComponentSpec> components;
 };
 
 /// An object entry: a plain object, or an instance of a prefab with overrides and additions.
 struct ObjectSpec {
-  std::string where;   // the object's path in its file, for messages
+  std::uint32_t place = 0;  // the object in its file (SceneDocument::places), for messages
   ObjectProps props;
   std::string prefab;  // non-empty for a prefab instance
   std::vector<OverrideSpec> overrides;
   std::vector<ComponentSpec> components;  // a prefab instance's are added to its root
   std::vector<ObjectSpec> children;       // a prefab instance's are added under its root
+};
+
+/// Where an object entry sits in its file. Paths are built from these only for messages, so a
+/// deep file costs memory in proportion to its size, not to its depth times its names.
+struct Place {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t parent = kNone;
+  std::string label;  // the name, "[index]" when unnamed, "" for a prefab's root; an override's path
 };
 
 /// A parsed and type-checked scene or prefab file. References and prefabs are resolved later.
@@ -78,10 +86,12 @@ struct SceneDocument {
   std::string name;
   std::string display;              // the file as messages name it: "assets/scenes/MainMenu.scene.json"
   std::vector<ObjectSpec> objects;  // a prefab has exactly one, its root
-  std::vector<std::string> places;  // object paths that field writes refer to
+  std::vector<Place> places;        // every object entry and override, for messages
 
+  /// An object's path in its file: "/Canvas/Play"; "/" for a prefab's root.
+  std::string Path(std::uint32_t place) const;
   /// Where a field write is, for messages: "/Canvas/Play: Button.target".
-  std::string Where(const FieldAssign& f) const { return places[f.place] + ": " + f.type->name + "." + f.field->name; }
+  std::string Where(const FieldAssign& f) const { return Path(f.place) + ": " + f.type->name + "." + f.field->name; }
 };
 
 }  // namespace torvane::engine

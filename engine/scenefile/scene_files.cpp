@@ -66,13 +66,19 @@ struct SceneFiles::Impl {
 
   /// The parsed file; null when it does not exist. Throws SceneFileError when it is broken.
   std::shared_ptr<const SceneDocument> Document(Kind k, const std::string& name) {
-    if (!ValidName(name)) throw SceneFileError(fmt::format("invalid {} name \"{}\"", k == Kind::Scene ? "scene" : "prefab", name));
+    if (!ValidName(name))
+      throw SceneFileError(fmt::format("{}/{}: invalid {} name \"{}\" (a file name under {}/, without a path)", shown,
+                                       Folder(k), k == Kind::Scene ? "scene" : "prefab", name, Folder(k)));
     const fs::path path = FileOf(k, name);
     const auto stamp = StampOf(path);
     if (!stamp) return nullptr;
     if (recording) recording->emplace_back(path, *stamp);
     auto& slot = docs[path.string()];
     if (slot.doc && slot.stamp == *stamp) return slot.doc;
+    // Refused before reading, so a huge file costs no memory.
+    if (stamp->size > SceneParser::kMaxBytes)
+      throw SceneFileError(fmt::format("{}: the file is {} bytes, more than the {} a scene file may hold", Display(k, name),
+                                       stamp->size, SceneParser::kMaxBytes));
     std::ifstream in(path, std::ios::binary);
     std::string text;
     if (in) {

@@ -1,6 +1,7 @@
 #include "engine/scenefile/scene_parser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -20,17 +21,16 @@ struct BadValue {
   std::string why;
 };
 
-std::string Join(const std::string& parent, std::string_view name) {
-  std::string out;
-  out.reserve(parent.size() + name.size() + 1);
-  if (parent != "/") out += parent;
-  out += '/';
-  out += name;
-  return out;
-}
-
 bool AllNumbers(JsonValue j) {
   return std::all_of(j.begin(), j.end(), [](JsonValue e) { return e.isNumber(); });
+}
+
+/// A number as the float every numeric field holds; one beyond a float's range would load as infinity.
+float FloatOf(JsonValue e) {
+  const double d = e.number();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+    throw BadValue{"number out of range: " + e.Show()};
+  return static_cast<float>(d);
 }
 
 template <int N>
@@ -38,8 +38,13 @@ glm::vec<N, float> Numbers(JsonValue j, const char* shape) {
   if (!j.isArray() || j.size() != N || !AllNumbers(j)) throw BadValue{fmt::format("expected {}, got {}", shape, j.Show())};
   glm::vec<N, float> v;
   int i = 0;
-  for (JsonValue e : j) v[i++] = static_cast<float>(e.number());
+  for (JsonValue e : j) v[i++] = FloatOf(e);
   return v;
+}
+
+/// The rule scene files use for the file names of their prefabs.
+bool ValidPrefabName(std::string_view n) {
+  return !n.empty() && n.find_first_of("/\\") == std::string_view::npos && n != "." && n != "..";
 }
 
 int HexDigit(char c) {
@@ -55,7 +60,7 @@ Color ParseColor(JsonValue j) {
     if ((j.size() != 3 && j.size() != 4) || !AllNumbers(j)) throw bad();
     float c[4] = {1, 1, 1, 1};
     int i = 0;
-    for (JsonValue e : j) c[i++] = static_cast<float>(e.number());
+    for (JsonValue e : j) c[i++] = FloatOf(e);
     return {c[0], c[1], c[2], c[3]};
   }
   if (!j.isString()) throw bad();
@@ -88,7 +93,7 @@ class Parser {
     doc_.objects.resize(objects.size());
     std::size_t i = 0;
     for (JsonValue o : objects) {
-      Object(o, "", i, false, doc_.objects[i]);
+      Object(o, Place::kNone, i, false, 1, doc_.objects[i]);
       ++i;
     }
   }
@@ -104,13 +109,20 @@ class Parser {
     }
     if (!rootEntry) Fail("", "missing \"root\"");
     doc_.objects.resize(1);
-    Object(rootEntry, "", 0, true, doc_.objects[0]);
+    Object(rootEntry, Place::kNone, 0, true, 1, doc_.objects[0]);
   }
 
  private:
   [[noreturn]] void Fail(std::string_view where, std::string_view what) const {
     if (where.empty()) throw SceneFileError(fmt::format("{}: {}", doc_.display, what));
     throw SceneFileError(fmt::format("{}: {}: {}", doc_.display, where, what));
+  }
+  [[noreturn]] void Fail(std::uint32_t place, std::string_view what) const { Fail(doc_.Path(place), what); }
+
+  /// The path of an entry that has no place yet: "/Canvas/[2]".
+  std::string EntryPath(std::uint32_t parent, std::size_t index) const {
+    const std::string up = parent == Place::kNone ? std::string() : doc_.Path(parent);
+    return fmt::format("{}/[{}]", up == "/" ? "" : up, index);
   }
 
   void CheckOwnName(JsonValue value, const char* key) const {
@@ -119,52 +131,56 @@ class Parser {
       Fail("", fmt::format("\"{}\" is \"{}\" but the file is named {}", key, value.string(), doc_.name));
   }
 
-  void Object(JsonValue j, const std::string& parentWhere, std::size_t index, bool prefabRoot, ObjectSpec& out) {
-    if (!j.isObject()) Fail(Join(parentWhere, fmt::format("[{}]", index)), "expected an object entry, got " + j.Show());
+  void Object(JsonValue j, std::uint32_t parent, std::size_t index, bool prefabRoot, int depth, ObjectSpec& out) {
+    if (depth > SceneParser::kMaxDepth)
+      Fail(EntryPath(parent, index), fmt::format("objects nest deeper than {} levels", SceneParser::kMaxDepth));
+    if (!j.isObject()) Fail(EntryPath(parent, index), "expected an object entry, got " + j.Show());
     std::string label;
-    if (JsonValue prefab = j.Find("prefab")) {
-      if (!prefab.isString() || prefab.string().empty())
-        Fail(Join(parentWhere, fmt::format("[{}]", index)), "prefab: expected a prefab name, got " + prefab.Show());
-      out.prefab = std::string(prefab.string());
-      label = out.prefab;
-    }
+    JsonValue prefab = j.Find("prefab");
+    if (prefab.isString()) label = std::string(prefab.string());
     if (JsonValue name = j.Find("name"); name.isString()) label = std::string(name.string());
-    if (label.empty()) label = fmt::format("[{}]", index);
-    out.where = prefabRoot ? std::string("/") : Join(parentWhere, label);
-    const std::uint32_t place = Place(out.where);
+    if (label.empty() || label.find('/') != std::string::npos) label = fmt::format("[{}]", index);
+    const std::uint32_t place = NewPlace(parent, prefabRoot ? std::string() : std::move(label));
+    out.place = place;
+    if (prefab) {
+      if (!prefab.isString() || prefab.string().empty()) Fail(place, "prefab: expected a prefab name, got " + prefab.Show());
+      if (!ValidPrefabName(prefab.string()))
+        Fail(place, fmt::format("prefab: invalid prefab name {} (a file name under prefabs/, without a path)", prefab.Show()));
+      out.prefab = std::string(prefab.string());
+    }
 
     JsonValue components, children, overrides;
     for (JsonValue value : j) {
       const std::string_view key = value.key();
       if (key == "prefab") continue;
-      if (Prop(key, value, out.where, out.props)) continue;
+      if (Prop(key, value, place, out.props)) continue;
       if (key == "components") components = value;
       else if (key == "children") children = value;
       else if (key == "overrides" && !out.prefab.empty()) overrides = value;
-      else Fail(out.where, fmt::format("unknown key \"{}\"", key));
+      else Fail(place, fmt::format("unknown key \"{}\"", key));
     }
-    if (out.prefab.empty() && !out.props.name) Fail(out.where, "name: missing");
+    if (out.prefab.empty() && !out.props.name) Fail(place, "name: missing");
 
     if (overrides) Overrides(overrides, out);
     if (components) {
-      if (!components.isArray()) Fail(out.where, "components: expected a list, got " + components.Show());
+      if (!components.isArray()) Fail(place, "components: expected a list, got " + components.Show());
       out.components.resize(components.size());
       std::size_t i = 0;
-      for (JsonValue c : components) NewComponent(c, out.where, place, out.components[i++]);
+      for (JsonValue c : components) NewComponent(c, place, out.components[i++]);
     }
     if (children) {
-      if (!children.isArray()) Fail(out.where, "children: expected a list, got " + children.Show());
+      if (!children.isArray()) Fail(place, "children: expected a list, got " + children.Show());
       out.children.resize(children.size());
       std::size_t i = 0;
       for (JsonValue c : children) {
-        Object(c, out.where, i, false, out.children[i]);
+        Object(c, place, i, false, depth + 1, out.children[i]);
         ++i;
       }
     }
   }
 
   /// Reads one object setting; false when the key is not one.
-  bool Prop(std::string_view key, JsonValue value, const std::string& where, ObjectProps& props) {
+  bool Prop(std::string_view key, JsonValue value, std::uint32_t where, ObjectProps& props) {
     try {
       if (key == "name") {
         if (!value.isString() || value.string().empty()) throw BadValue{"expected a non-empty string, got " + value.Show()};
@@ -188,7 +204,7 @@ class Parser {
       } else if (key == "rotation") {
         props.rotation = QuatFromEuler(Numbers<3>(value, "Euler angles [x, y, z] in degrees"));
       } else if (key == "scale") {
-        props.scale = value.isNumber() ? Vec3(static_cast<float>(value.number())) : Numbers<3>(value, "[x, y, z] or a number");
+        props.scale = value.isNumber() ? Vec3(FloatOf(value)) : Numbers<3>(value, "[x, y, z] or a number");
       } else {
         return false;
       }
@@ -198,14 +214,14 @@ class Parser {
     return true;
   }
 
-  const TypeInfo& Type(JsonValue name, const std::string& where) const {
+  const TypeInfo& Type(JsonValue name, std::uint32_t where) const {
     if (!name.isString()) Fail(where, "type: expected a component type name, got " + name.Show());
     const TypeInfo* t = TypeRegistry::Get().Find(name.string());
     if (!t) Fail(where, "unknown component type " + name.Show());
     return *t;
   }
 
-  void NewComponent(JsonValue j, const std::string& where, std::uint32_t place, ComponentSpec& out) {
+  void NewComponent(JsonValue j, std::uint32_t where, ComponentSpec& out) {
     if (j.isString()) {
       out.type = &Type(j, where);
     } else {
@@ -222,7 +238,7 @@ class Parser {
         } else if (key == "fields") {
           if (!value.isObject()) Fail(where, fmt::format("{}.fields: expected an object, got {}", out.type->name, value.Show()));
           out.fields.reserve(value.size());
-          for (JsonValue field : value) Field(*out.type, field.key(), field, where, place, out.fields);
+          for (JsonValue field : value) Field(*out.type, field.key(), field, where, out.fields);
         } else {
           Fail(where, fmt::format("{}: unknown key \"{}\"", out.type->name, key));
         }
@@ -232,7 +248,7 @@ class Parser {
   }
 
   void Overrides(JsonValue j, ObjectSpec& instance) {
-    if (!j.isObject()) Fail(instance.where, "overrides: expected an object of paths, got " + j.Show());
+    if (!j.isObject()) Fail(instance.place, "overrides: expected an object of paths, got " + j.Show());
     instance.overrides.reserve(j.size());
     for (JsonValue entry : j) {
       OverrideSpec& o = instance.overrides.emplace_back();
@@ -240,39 +256,39 @@ class Parser {
       while (!p.empty() && p.front() == '/') p.remove_prefix(1);
       while (!p.empty() && p.back() == '/') p.remove_suffix(1);
       o.path = std::string(p);
-      o.where = o.path.empty() ? instance.where : Join(instance.where, o.path);
-      if (!entry.isObject()) Fail(o.where, "overrides: expected an object, got " + entry.Show());
-      const std::uint32_t place = Place(o.where);
+      o.place = o.path.empty() ? instance.place : NewPlace(instance.place, o.path);
+      if (!entry.isObject()) Fail(o.place, "overrides: expected an object, got " + entry.Show());
+      const std::uint32_t place = o.place;
       for (JsonValue value : entry) {
         const std::string_view key = value.key();
-        if (Prop(key, value, o.where, o.props)) continue;
+        if (Prop(key, value, place, o.props)) continue;
         const TypeInfo* t = TypeRegistry::Get().Find(key);
-        if (!t) Fail(o.where, fmt::format("unknown component type \"{}\"", key));
-        if (!value.isObject()) Fail(o.where, fmt::format("{}: expected an object of fields, got {}", key, value.Show()));
+        if (!t) Fail(place, fmt::format("unknown component type \"{}\"", key));
+        if (!value.isObject()) Fail(place, fmt::format("{}: expected an object of fields, got {}", key, value.Show()));
         ComponentSpec& c = o.components.emplace_back();
         c.type = t;
         for (JsonValue field : value) {
           if (field.key() == "enabled" && !t->FindField("enabled")) {
-            if (!field.isBool()) Fail(o.where, fmt::format("{}.enabled: expected true or false, got {}", t->name, field.Show()));
+            if (!field.isBool()) Fail(place, fmt::format("{}.enabled: expected true or false, got {}", t->name, field.Show()));
             c.enabled = field.boolean();
             continue;
           }
-          Field(*t, field.key(), field, o.where, place, c.fields);
+          Field(*t, field.key(), field, place, c.fields);
         }
       }
     }
   }
 
-  std::uint32_t Place(const std::string& where) {
-    doc_.places.push_back(where);
+  std::uint32_t NewPlace(std::uint32_t parent, std::string label) {
+    doc_.places.push_back({parent, std::move(label)});
     return static_cast<std::uint32_t>(doc_.places.size() - 1);
   }
 
-  void Field(const TypeInfo& type, std::string_view name, JsonValue value, const std::string& where,
-             std::uint32_t place, std::vector<FieldAssign>& out) {
+  void Field(const TypeInfo& type, std::string_view name, JsonValue value, std::uint32_t where,
+             std::vector<FieldAssign>& out) {
     FieldAssign a;
     a.type = &type;
-    a.place = place;
+    a.place = where;
     // Base fields come first in AllFields: search from the end so a class's own field shadows its base's.
     const auto& all = AllFields(type);
     for (std::size_t i = all.size(); i-- > 0;)
@@ -319,6 +335,7 @@ class Parser {
       }
       case FieldKind::Float:
         if (!j.isNumber()) throw BadValue{"expected a number, got " + j.Show()};
+        FloatOf(j);  // range check; a double field keeps every digit
         return Value(j.number());
       case FieldKind::Bool:
         if (!j.isBool()) throw BadValue{"expected true or false, got " + j.Show()};
@@ -404,11 +421,27 @@ class Parser {
 
 }  // namespace
 
+std::string SceneDocument::Path(std::uint32_t place) const {
+  std::vector<const std::string*> labels;
+  for (std::uint32_t p = place; p != Place::kNone && p < places.size(); p = places[p].parent)
+    if (!places[p].label.empty()) labels.push_back(&places[p].label);
+  if (labels.empty()) return "/";
+  std::string out;
+  for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+    out += '/';
+    out += **it;
+  }
+  return out;
+}
+
 SceneDocument SceneParser::Parse(std::string_view text, SceneDocument::Kind kind, std::string name, std::string display) {
   SceneDocument doc;
   doc.kind = kind;
   doc.name = std::move(name);
   doc.display = std::move(display);
+  if (text.size() > kMaxBytes)
+    throw SceneFileError(fmt::format("{}: the file is {} bytes, more than the {} a scene file may hold", doc.display,
+                                     text.size(), kMaxBytes));
   JsonTree tree;
   std::string error;
   if (!tree.Parse(text, error)) throw SceneFileError(fmt::format("{}: invalid JSON: {}", doc.display, error));

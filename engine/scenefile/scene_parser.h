@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@ namespace torvane::engine {
 /// names, tags and value types against the reflection registry. See docs/scene-format.md.
 class SceneParser {
  public:
+  /// Objects nest at most this deep (a root is at depth 1), prefab instances' contents included.
+  static constexpr int kMaxDepth = 256;
+  /// A file larger than this is refused before it is read.
+  static constexpr std::size_t kMaxBytes = 16u << 20;
+
   /// Throws SceneFileError with one message naming the file, the object path and the field.
   static SceneDocument Parse(std::string_view text, SceneDocument::Kind kind, std::string name, std::string display);
 };

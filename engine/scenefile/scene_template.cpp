@@ -9,6 +9,7 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/world.h"
+#include "engine/scenefile/scene_parser.h"
 
 namespace torvane::engine {
 namespace {
@@ -41,7 +42,7 @@ class TemplateBuilder {
     t_.docs_.push_back(doc);
     seen_.insert(doc.get());
     if (doc->kind == SceneDocument::Kind::Prefab) stack_.push_back(doc->name);
-    ExpandFile(*doc, -1);
+    ExpandFile(*doc, -1, 0);
     // Per component, fields are written in the order the class declares them (a range before its value).
     std::stable_sort(t_.applies_.begin(), t_.applies_.end(), [](const auto& a, const auto& b) {
       return a.component != b.component ? a.component < b.component : a.order < b.order;
@@ -51,14 +52,15 @@ class TemplateBuilder {
  private:
   using Node = SceneTemplate::Node;
 
-  /// Expands one file's objects under parent, then resolves the references that file wrote:
-  /// a prefab's own references therefore point inside its instance, before any override renames.
-  std::int32_t ExpandFile(const SceneDocument& doc, std::int32_t parent) {
+  /// Expands one file's objects under parent (at depth, its ancestors' count), then resolves the
+  /// references that file wrote: a prefab's own references therefore point inside its instance,
+  /// before any override renames.
+  std::int32_t ExpandFile(const SceneDocument& doc, std::int32_t parent, int depth) {
     const std::size_t begin = t_.nodes_.size();
     std::vector<std::uint32_t> pending;
     std::int32_t first = -1;
     for (const ObjectSpec& o : doc.objects) {
-      const std::int32_t n = ExpandObject(doc, o, parent, pending);
+      const std::int32_t n = ExpandObject(doc, o, parent, depth, pending);
       if (first < 0) first = n;
     }
     if (!pending.empty()) {
@@ -69,29 +71,40 @@ class TemplateBuilder {
     return first;
   }
 
-  std::int32_t ExpandObject(const SceneDocument& doc, const ObjectSpec& spec, std::int32_t parent,
+  std::int32_t ExpandObject(const SceneDocument& doc, const ObjectSpec& spec, std::int32_t parent, int depth,
                             std::vector<std::uint32_t>& pending) {
+    // Each file keeps to the limit on its own; prefabs inside prefabs could still add up past it.
+    if (depth >= SceneParser::kMaxDepth)
+      throw SceneFileError(fmt::format("{}: {}: objects nest deeper than {} levels, counting prefab instances",
+                                       doc.display, doc.Path(spec.place), SceneParser::kMaxDepth));
     if (spec.prefab.empty()) {
       const std::int32_t n = AddNode(parent);
       ApplyProps(n, spec.props);
       for (const ComponentSpec& c : spec.components) AddComponent(n, c, doc, pending);
-      for (const ObjectSpec& child : spec.children) ExpandObject(doc, child, n, pending);
+      for (const ObjectSpec& child : spec.children) ExpandObject(doc, child, n, depth + 1, pending);
       return n;
     }
     if (auto it = std::find(stack_.begin(), stack_.end(), spec.prefab); it != stack_.end()) {
       std::string chain;
       for (; it != stack_.end(); ++it) chain += *it + " -> ";
-      throw SceneFileError(fmt::format("{}: {}: prefab cycle {}{}", doc.display, spec.where, chain, spec.prefab));
+      throw SceneFileError(fmt::format("{}: {}: prefab cycle {}{}", doc.display, doc.Path(spec.place), chain, spec.prefab));
     }
-    std::shared_ptr<const SceneDocument> prefab = prefabs_(spec.prefab);
+    std::shared_ptr<const SceneDocument> prefab;
+    try {
+      prefab = prefabs_(spec.prefab);
+    } catch (const SceneFileError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw SceneFileError(fmt::format("{}: {}: prefab \"{}\": {}", doc.display, doc.Path(spec.place), spec.prefab, e.what()));
+    }
     if (!prefab)
       throw SceneFileError(fmt::format("{}: {}: prefab \"{}\" not found (no prefabs/{}.prefab.json)", doc.display,
-                                       spec.where, spec.prefab, spec.prefab));
+                                       doc.Path(spec.place), spec.prefab, spec.prefab));
     if (seen_.insert(prefab.get()).second) t_.docs_.push_back(prefab);
 
     const std::size_t applyBegin = t_.applies_.size();
     stack_.push_back(spec.prefab);
-    const std::int32_t root = ExpandFile(*prefab, parent);
+    const std::int32_t root = ExpandFile(*prefab, parent, depth);
     stack_.pop_back();
 
     // Find every overridden object first, so that an override renaming one does not hide another.
@@ -100,14 +113,14 @@ class TemplateBuilder {
     for (const OverrideSpec& o : spec.overrides) {
       const std::int32_t n = FindBelow(root, o.path);
       if (n < 0)
-        throw SceneFileError(fmt::format("{}: {}: overrides: prefab {} has no object \"{}\"", doc.display, spec.where,
-                                         spec.prefab, o.path));
+        throw SceneFileError(fmt::format("{}: {}: overrides: prefab {} has no object \"{}\"", doc.display,
+                                         doc.Path(spec.place), spec.prefab, o.path));
       targets.push_back(n);
     }
     for (std::size_t i = 0; i < targets.size(); ++i) Override(targets[i], spec.overrides[i], doc, applyBegin, pending);
     ApplyProps(root, spec.props);
     for (const ComponentSpec& c : spec.components) AddComponent(root, c, doc, pending);
-    for (const ObjectSpec& child : spec.children) ExpandObject(doc, child, root, pending);
+    for (const ObjectSpec& child : spec.children) ExpandObject(doc, child, root, depth + 1, pending);
     return root;
   }
 
@@ -150,7 +163,9 @@ class TemplateBuilder {
     ApplyProps(n, o.props);
     for (const ComponentSpec& spec : o.components) {
       const std::int32_t c = FirstComponent(n, *spec.type);
-      if (c < 0) throw SceneFileError(fmt::format("{}: {}: {}: no such component on this object", doc.display, o.where, spec.type->name));
+      if (c < 0)
+        throw SceneFileError(
+            fmt::format("{}: {}: {}: no such component on this object", doc.display, doc.Path(o.place), spec.type->name));
       if (spec.enabled) t_.comps_[c].enabled = *spec.enabled;
       for (const FieldAssign& f : spec.fields) SetField(c, f, doc, applyBegin, pending);
     }

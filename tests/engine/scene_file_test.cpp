@@ -279,6 +279,22 @@ const BrokenCase kBroken[] = {
     {"misspelt object key",
      {{"scenes/Level.scene.json", R"({"objects": [{"name": "Car", "postion": [0, 0, 0]}]})"}},
      R"(assets/scenes/Level.scene.json: /Car: unknown key "postion")"},
+    {"number beyond a float's range in a position",
+     {{"scenes/Level.scene.json", R"({"objects": [{"name": "Car", "position": [1e39, 0.9, 0]}]})"}},
+     "assets/scenes/Level.scene.json: /Car: position: number out of range: 1e39"},
+    {"number beyond a float's range in a field",
+     {{"scenes/Level.scene.json", R"({"objects": [{"name": "Car", "components": [{"type": "SfWidget", "fields": {"speed": -4e38}}]}]})"}},
+     "assets/scenes/Level.scene.json: /Car: SfWidget.speed: number out of range: -4e38"},
+    {"number beyond a float's range in a colour",
+     {{"scenes/Level.scene.json", R"({"objects": [{"name": "Car", "components": [{"type": "SfWidget", "fields": {"tint": [1, 1e300, 0]}}]}]})"}},
+     "assets/scenes/Level.scene.json: /Car: SfWidget.tint: number out of range: 1e300"},
+    {"number beyond a float's range in a prefab override",
+     {{"scenes/Level.scene.json", R"({"objects": [{"prefab": "hud", "name": "HUD", "overrides": {"Timer": {"scale": 1e39}}}]})"},
+      {"prefabs/hud.prefab.json", R"({"root": {"name": "Hud", "children": [{"name": "Timer"}]}})"}},
+     "assets/scenes/Level.scene.json: /HUD/Timer: scale: number out of range: 1e39"},
+    {"prefab name with a path",
+     {{"scenes/Level.scene.json", R"({"objects": [{"name": "Canvas", "children": [{"prefab": "../scenes/Level", "name": "HUD"}]}]})"}},
+     R"(assets/scenes/Level.scene.json: /Canvas/HUD: prefab: invalid prefab name "../scenes/Level" (a file name under prefabs/, without a path))"},
     {"object without a name",
      {{"scenes/Level.scene.json", R"({"objects": [{"name": "Car", "children": [{"tag": "Player"}]}]})"}},
      "assets/scenes/Level.scene.json: /Car/[0]: name: missing"},
@@ -295,6 +311,59 @@ TEST_F(SceneFileTest, BrokenFilesFailWithOneMessageAndCreateNothing) {
     EXPECT_FALSE(files_->LoadInto(c.scene));
     EXPECT_EQ(Errors(), std::vector<std::string>{c.message});
     EXPECT_EQ(world.objectCount(), 0u);
+  }
+}
+
+/// Objects named "a" nested `depth` deep, with `innermost` as the deepest entry's children.
+std::string Nested(int depth, const std::string& innermost = "[]") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"name": "a", "children": [)";
+  text += innermost.substr(1, innermost.size() - 2);
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST_F(SceneFileTest, DeepAndHugeFilesAreRefusedWithOneMessage) {
+  Scene("Deepest", R"({"objects": [)" + Nested(256) + "]}");
+  EXPECT_TRUE(files_->LoadInto("Deepest")) << testing::PrintToString(Errors());
+  EXPECT_EQ(world.objectCount(), 256u);
+
+  const std::string tooDeep = "assets/scenes/Level.scene.json: " + Repeat("/a", 256) + "/[0]: objects nest deeper than 256 levels";
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::map<std::string, std::string> prefabs;
+    std::string message;  // the whole message, or its end after "..."
+  };
+  const Case cases[] = {
+      {"one level too deep", Nested(257), {}, tooDeep},
+      {"4,000 levels deep", Nested(4000), {}, tooDeep},
+      {"too deep through a prefab", Nested(100, R"([{"prefab": "deep"}])"), {{"deep", R"({"root": )" + Nested(200) + "}"}},
+       "...: objects nest deeper than 256 levels, counting prefab instances"},
+      {"larger than the size limit", R"({"name": "Car"})" + std::string(16u << 20, ' '), {},
+       "assets/scenes/Level.scene.json: the file is 16777246 bytes, more than the 16777216 a scene file may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log::Clear();
+    Scene("Level", R"({"objects": [)" + c.scene + "]}");
+    for (const auto& [name, text] : c.prefabs) Prefab(name, text);
+    const std::size_t before = world.objectCount();
+    const auto problem = files_->Validate("Level");
+    ASSERT_TRUE(problem.has_value());
+    if (c.message.starts_with("..."))
+      EXPECT_TRUE(problem->ends_with(c.message.substr(3))) << *problem;
+    else
+      EXPECT_EQ(*problem, c.message);
+    EXPECT_FALSE(files_->LoadInto("Level"));
+    EXPECT_EQ(Errors(), std::vector<std::string>{*problem});
+    EXPECT_EQ(world.objectCount(), before);
   }
 }
 
@@ -471,7 +540,7 @@ TEST_F(SceneFileTest, PrefabsInstantiateAtRunTimeWithTheirOwnReferences) {
   EXPECT_EQ(files_->InstantiatePrefab("barrel"), nullptr);
   EXPECT_EQ(files_->InstantiatePrefab("../scenes/Level"), nullptr);
   EXPECT_EQ(Errors(), (std::vector<std::string>{"assets/prefabs/barrel.prefab.json: file not found",
-                                                 R"(invalid prefab name "../scenes/Level")"}));
+                                                 R"(assets/prefabs: invalid prefab name "../scenes/Level" (a file name under prefabs/, without a path))"}));
   EXPECT_EQ(world.objectCount(), before);
 }
 
