@@ -41,10 +41,11 @@ const bool kRegistered = [] {
       return LineResult::Ok();
     }
     if (verb == "latency") {
-      double seconds = 0;
-      if (a.size() != 2 || a[1].quoted || !ParseNumber(a[1].text, seconds) || !std::isfinite(seconds) || seconds < 0)
-        return LineResult::Error("usage: ads latency SECONDS (0 or more)");
-      network.SetLoadLatency(seconds);
+      if (a.size() != 2) return LineResult::Error("usage: ads latency SECONDS");
+      std::string error;
+      const auto seconds = ReadNumber(a[1], "ads latency", {0, 3600}, error);
+      if (!seconds) return LineResult::Error(error);
+      network.SetLoadLatency(*seconds);
       return LineResult::Ok();
     }
     if (a.size() != 1) return Usage();

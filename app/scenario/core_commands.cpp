@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "app/game_host.h"
 #include "app/scenario/scenario_context.h"
 #include "engine/core/device_clock.h"
@@ -28,7 +30,10 @@ bool ToBool(const Word& w, bool& out) {
   return true;
 }
 
-bool ToNumber(const Word& w, double& out) { return !w.quoted && ParseNumber(w.text, out); }
+/// One day of game time per line at most; with the frame limit below it keeps a line finite.
+constexpr double kMaxWaitSeconds = 86'400;
+/// About 100 years either way.
+constexpr double kMaxClockHours = 876'000;
 
 
 
@@ -75,30 +80,42 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::Add("frames", [](ScenarioContext& c, std::span<const Word> a) {
-    double n = 0;
-    if (a.size() != 1 || !ToNumber(a[0], n) || n < 0 || n != std::floor(n)) return LineResult::Error("usage: frames N");
-    c.RunFrames(static_cast<int>(n));
+    if (a.size() != 1) return LineResult::Error("usage: frames N");
+    std::string error;
+    const auto n = ReadNumber(a[0], "frames", {0, kMaxFramesPerLine, true}, error);
+    if (!n) return LineResult::Error(error);
+    c.RunFrames(static_cast<int>(*n));
     return LineResult::Ok();
   });
 
   ScenarioCommands::Add("wait", [](ScenarioContext& c, std::span<const Word> a) {
-    double s = 0;
-    if (a.size() != 1 || !ToNumber(a[0], s) || s < 0) return LineResult::Error("usage: wait SECONDS");
-    c.RunFor(s);
+    if (a.size() != 1) return LineResult::Error("usage: wait SECONDS");
+    std::string error;
+    const auto s = ReadNumber(a[0], "wait", {0, kMaxWaitSeconds}, error);
+    if (!s) return LineResult::Error(error);
+    if (*s / c.frameTime > kMaxFramesPerLine)
+      return LineResult::Error(fmt::format("wait: {} seconds at frame-time {} would run more than {} frames", a[0].text,
+                                           c.frameTime, kMaxFramesPerLine));
+    c.RunFor(*s);
     return LineResult::Ok();
   });
 
   ScenarioCommands::Add("frame-time", [](ScenarioContext& c, std::span<const Word> a) {
-    double s = 0;
-    if (a.size() != 1 || !ToNumber(a[0], s) || s <= 0) return LineResult::Error("usage: frame-time SECONDS (> 0)");
-    c.frameTime = s;
+    if (a.size() != 1) return LineResult::Error("usage: frame-time SECONDS");
+    std::string error;
+    const auto s = ReadNumber(a[0], "frame-time", {0.0001, 1}, error);
+    if (!s) return LineResult::Error(error);
+    c.frameTime = *s;
     return LineResult::Ok();
   });
 
   ScenarioCommands::Add("clock", [](ScenarioContext&, std::span<const Word> a) {
-    double h = 0;
-    if (a.size() != 1 || (a[0].text.empty() || (a[0].text[0] != '+' && a[0].text[0] != '-')) || !ToNumber(a[0], h))
+    if (a.size() != 1 || (a[0].text.empty() || (a[0].text[0] != '+' && a[0].text[0] != '-')))
       return LineResult::Error("usage: clock +HOURS | clock -HOURS");
+    std::string error;
+    const auto hours = ReadNumber(a[0], "clock", {-kMaxClockHours, kMaxClockHours}, error);
+    if (!hours) return LineResult::Error(error);
+    const double h = *hours;
     DeviceClock::Shift(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double, std::ratio<3600>>(h)));
     return LineResult::Ok();
@@ -278,19 +295,27 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::AddExpect("timescale", [](ScenarioContext& c, std::span<const Word> a) {
-    double want = 0;
-    if (a.size() != 1 || !ToNumber(a[0], want)) return LineResult::Error("usage: expect timescale NUMBER");
+    if (a.size() != 1) return LineResult::Error("usage: expect timescale NUMBER");
+    std::string error;
+    const auto number = ReadNumber(a[0], "timescale", {0, 1e6}, error);
+    if (!number) return LineResult::Error(error);
+    const double want = *number;
     const double got = c.host.world().timeScale();
     if (std::fabs(got - want) <= 0.0001) return LineResult::Pass();
     return LineResult::Fail("timescale " + a[0].text, Value(got).ToString());
   });
 
   ScenarioCommands::AddExpect("position", [](ScenarioContext& c, std::span<const Word> a) {
-    double x, y, z, tol = 0.0001;
-    if ((a.size() != 4 && a.size() != 5) || !ToNumber(a[1], x) || !ToNumber(a[2], y) || !ToNumber(a[3], z) ||
-        (a.size() == 5 && !ToNumber(a[4], tol)))
-      return LineResult::Error("usage: expect position REF X Y Z [TOL]");
+    if (a.size() != 4 && a.size() != 5) return LineResult::Error("usage: expect position REF X Y Z [TOL]");
+    double v[4] = {0, 0, 0, 0.0001};
+    const char* names[4] = {"position X", "position Y", "position Z", "position tolerance"};
     std::string error;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+      const auto n = ReadNumber(a[i], names[i - 1], i == 4 ? NumberRule{0, 1e9} : NumberRule{}, error);
+      if (!n) return LineResult::Error(error);
+      v[i - 1] = *n;
+    }
+    const double x = v[0], y = v[1], z = v[2], tol = v[3];
     GameObject* o = c.ResolveObject(a[0].text, error);
     if (!o) return LineResult::Error(error);
     const Vec3 p = o->transform().position();
@@ -310,9 +335,11 @@ const bool kRegistered = [] {
   }
 
   ScenarioCommands::AddExpect("count", [](ScenarioContext& c, std::span<const Word> a) {
-    double n = 0;
-    if (a.size() != 2 || !ToNumber(a[1], n)) return LineResult::Error("usage: expect count REF N");
+    if (a.size() != 2) return LineResult::Error("usage: expect count REF N");
     std::string error;
+    const auto count = ReadNumber(a[1], "count", kIndexRule, error);
+    if (!count) return LineResult::Error(error);
+    const double n = *count;
     auto r = c.Resolve(a[0].text, error);
     if (!r) return LineResult::Error(error);
     if (!r->value || !r->value->is<ValueList>()) return LineResult::Error(a[0].text + " is not a list field");

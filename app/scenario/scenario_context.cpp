@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "app/game_host.h"
 #include "engine/scene/world.h"
 
@@ -87,13 +89,14 @@ bool SplitIndex(const std::string& seg, std::string& name, std::optional<std::si
   index.reset();
   const auto br = seg.find('[');
   if (br == std::string::npos) return true;
-  double n = 0;
-  if (seg.back() != ']' || !ParseNumber(seg.substr(br + 1, seg.size() - br - 2), n) || n < 0) {
+  if (seg.back() != ']') {
     error = "bad index in " + seg;
     return false;
   }
+  const auto n = ReadNumber(Word{seg.substr(br + 1, seg.size() - br - 2)}, "index in " + seg, kIndexRule, error);
+  if (!n) return false;
   name = seg.substr(0, br);
-  index = static_cast<std::size_t>(n);
+  index = static_cast<std::size_t>(*n);
   return true;
 }
 
@@ -219,14 +222,10 @@ std::optional<Resolved> ScenarioContext::Resolve(const std::string& ref, std::st
         error = "child() needs an object";
         return std::nullopt;
       }
-      double n = 0;
-      if (!ParseNumber(seg.substr(6, seg.size() - 7), n) || n < 0) {
-        error = "bad child index in " + seg;
-        return std::nullopt;
-      }
-      Transform* t = r.object->transform().childCount() > static_cast<std::size_t>(n)
-                         ? r.object->transform().GetChild(static_cast<std::size_t>(n))
-                         : nullptr;
+      const auto n = ReadNumber(Word{seg.substr(6, seg.size() - 7)}, "child index in " + seg, kIndexRule, error);
+      if (!n) return std::nullopt;
+      const auto k = static_cast<std::size_t>(*n);
+      Transform* t = r.object->transform().childCount() > k ? r.object->transform().GetChild(k) : nullptr;
       if (!t) {
         error = r.object->name() + " has no child " + seg.substr(6, seg.size() - 7);
         return std::nullopt;
@@ -276,13 +275,45 @@ GameObject* ScenarioContext::ResolveObject(const std::string& ref, std::string& 
   return r->object;
 }
 
-bool ParseNumber(const std::string& s, double& out) {
+namespace {
+// Any number from_chars reads, inf and nan included; the callers decide what they accept.
+bool ParseAnyNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
   const char* b = s.data();
   const char* e = b + s.size();
   if (*b == '+') ++b;
   auto [p, ec] = std::from_chars(b, e, out);
+  if (ec == std::errc::result_out_of_range && p == e) {  // 1e999: too large for a double
+    out = s[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
   return ec == std::errc{} && p == e;
+}
+
+std::string Shown(double d) { return fmt::format("{}", d); }
+}  // namespace
+
+bool ParseNumber(const std::string& s, double& out) { return ParseAnyNumber(s, out) && std::isfinite(out); }
+
+std::optional<double> ReadNumber(const Word& w, const std::string& what, const NumberRule& rule, std::string& error) {
+  double d = 0;
+  if (w.quoted || !ParseAnyNumber(w.text, d)) {
+    error = what + ": expected a number, got " + (w.quoted ? "\"" + w.text + "\"" : w.text);
+    return std::nullopt;
+  }
+  if (!std::isfinite(d)) {
+    error = what + ": " + w.text + " is not a finite number";
+    return std::nullopt;
+  }
+  if (d < rule.min || d > rule.max) {
+    error = what + ": " + w.text + " is out of range (" + Shown(rule.min) + " to " + Shown(rule.max) + ")";
+    return std::nullopt;
+  }
+  if (rule.whole && d != std::floor(d)) {
+    error = what + ": " + w.text + " is not a whole number";
+    return std::nullopt;
+  }
+  return d;
 }
 
 std::optional<Value> ParseLiteral(const Word& w) {

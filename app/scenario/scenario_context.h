@@ -69,10 +69,23 @@ class ScenarioCommands {
   static const CommandFn* FindExpect(const std::string& name);
 };
 
-/// Parses a literal: integer, decimal, true/false, null or a quoted string.
+/// Parses a literal: integer, decimal, true/false, null or a quoted string; never inf or nan.
 std::optional<engine::Value> ParseLiteral(const Word& w);
-/// Parses a number; false when the word is not one.
+/// Parses a finite number; false when the word is not one.
 bool ParseNumber(const std::string& s, double& out);
+
+/// What a command's number may be. Every number a command reads goes through ReadNumber, so that
+/// none reaches the game as inf, nan or a count that overflows.
+struct NumberRule {
+  double min = -1e9, max = 1e9;
+  bool whole = false;  // a count or an index
+};
+/// Frames one line may run, by `frames` or by `wait`: about 4.6 hours of game time at 60 frames a second.
+inline constexpr double kMaxFramesPerLine = 1'000'000;
+inline constexpr NumberRule kIndexRule{0, 2147483647, true};
+/// Reads a command's number: finite, within the rule and whole when asked. Returns nothing with the
+/// reason in error, naming the number: "frames: 10000000000 is out of range (0 to 1000000)".
+std::optional<double> ReadNumber(const Word& w, const std::string& what, const NumberRule& rule, std::string& error);
 /// Compares numbers with the runner's tolerance, or other values for equality.
 bool ValuesEqual(const engine::Value& a, const engine::Value& b, double tolerance = 0.0001);
 /// The comparisons of `expect field` and `expect speed`: =, <, <=, >, >= with the runner's tolerance.

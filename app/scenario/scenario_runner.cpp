@@ -10,18 +10,17 @@ namespace torvane::app {
 
 void RunScenarioFile(const std::filesystem::path& file, const HostOptions& options, std::ostream& out,
                      ScenarioTotals& totals) {
-  std::ifstream in(file);
-  if (!in) {
-    out << file.string() << ":0: cannot open the scenario file\n";
+  const ScenarioText text = ReadScenarioFile(file);
+  if (!text.error.empty()) {
+    out << file.string() << ":" << text.errorLine << ": " << text.error << "\n";
     totals.allRan = false;
     return;
   }
   engine::Log::Clear();
   GameHost host(options);
   ScenarioContext ctx{host};
-  std::string line;
   int lineNo = 0;
-  while (std::getline(in, line)) {
+  for (const std::string& line : text.lines) {
     ++lineNo;
     std::string error;
     auto words = SplitScenarioLine(line, error);

@@ -26,11 +26,26 @@ T* WidgetOf(ScenarioContext& c, const std::string& ref, std::string& error) {
   return nullptr;
 }
 
-bool Number(const Word& w, double& out) { return !w.quoted && ParseNumber(w.text, out); }
+/// Screen coordinates far off any screen are a typo, not a tap.
+constexpr NumberRule kCoordinate{-1e6, 1e6};
+
+/// Reads the numbers of a command in order; the first bad one gives the error.
+bool Numbers(std::span<const Word> words, std::initializer_list<std::pair<const char*, NumberRule>> rules, double* out,
+             std::string& error) {
+  std::size_t i = 0;
+  for (const auto& [what, rule] : rules) {
+    const auto n = ReadNumber(words[i], what, rule, error);
+    if (!n) return false;
+    out[i++] = *n;
+  }
+  return true;
+}
 
 LineResult ExpectNumber(const std::string& what, const std::string& ref, double got, const Word& want) {
-  double w = 0;
-  if (!Number(want, w)) return LineResult::Error("usage: expect " + what + " REF NUMBER");
+  std::string error;
+  const auto number = ReadNumber(want, what, {}, error);
+  if (!number) return LineResult::Error(error);
+  const double w = *number;
   if (std::fabs(got - w) <= 0.0001) return LineResult::Pass();
   return LineResult::Fail(ref + " " + what + " " + want.text, Value(got).ToString());
 }
@@ -58,19 +73,24 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::Add("tap", [](ScenarioContext& c, std::span<const Word> a) {
-    double x = 0, y = 0;
-    if (a.size() != 2 || !Number(a[0], x) || !Number(a[1], y)) return LineResult::Error("usage: tap X Y");
-    Input::InjectTap(static_cast<float>(x), static_cast<float>(y));
+    if (a.size() != 2) return LineResult::Error("usage: tap X Y");
+    double p[2];
+    std::string error;
+    if (!Numbers(a, {{"tap X", kCoordinate}, {"tap Y", kCoordinate}}, p, error)) return LineResult::Error(error);
+    Input::InjectTap(static_cast<float>(p[0]), static_cast<float>(p[1]));
     c.RunFrames(2);  // down in one frame, up in the next
     return LineResult::Ok();
   });
 
   ScenarioCommands::Add("drag", [](ScenarioContext& c, std::span<const Word> a) {
-    double x1, y1, x2, y2, s;
-    if (a.size() != 5 || !Number(a[0], x1) || !Number(a[1], y1) || !Number(a[2], x2) || !Number(a[3], y2) ||
-        !Number(a[4], s) || s < 0)
-      return LineResult::Error("usage: drag X1 Y1 X2 Y2 SECONDS");
-    Input::InjectDrag(Vec2(x1, y1), Vec2(x2, y2), s);
+    if (a.size() != 5) return LineResult::Error("usage: drag X1 Y1 X2 Y2 SECONDS");
+    double p[5];
+    std::string error;
+    if (!Numbers(a, {{"drag X1", kCoordinate}, {"drag Y1", kCoordinate}, {"drag X2", kCoordinate},
+                     {"drag Y2", kCoordinate}, {"drag seconds", {0, 3600}}},
+                 p, error))
+      return LineResult::Error(error);
+    Input::InjectDrag(Vec2(p[0], p[1]), Vec2(p[2], p[3]), p[4]);
     for (int guard = 0; Input::gestureActive() && guard < 100000; ++guard) c.RunFrames(1);
     c.RunFrames(1);
     return LineResult::Ok();

@@ -17,7 +17,8 @@ using platform::VehicleInput;
 
 constexpr float kKmhPerMs = 3.6f;
 
-bool Number(const Word& w, double& out) { return !w.quoted && ParseNumber(w.text, out); }
+/// Faster than any car, slower than a number a float cannot hold.
+constexpr NumberRule kKmh{-10'000, 10'000};
 
 VehicleController* VehicleOf(GameObject* o) {
   for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
@@ -110,9 +111,11 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::Add("speed", [](ScenarioContext& c, std::span<const Word> a) {
-    double kmh = 0;
-    if (a.size() != 2 || !Number(a[1], kmh)) return LineResult::Error("usage: speed REF KMH");
+    if (a.size() != 2) return LineResult::Error("usage: speed REF KMH");
     std::string error;
+    const auto speed = ReadNumber(a[1], "speed", kKmh, error);
+    if (!speed) return LineResult::Error(error);
+    const double kmh = *speed;
     GameObject* o = c.ResolveObject(a[0].text, error);
     if (!o) return LineResult::Error(error);
     if (VehicleController* v = VehicleOf(o)) {
@@ -127,12 +130,16 @@ const bool kRegistered = [] {
 
   ScenarioCommands::Add("drive", [](ScenarioContext& c, std::span<const Word> a) {
     const char* usage = "usage: drive REF THROTTLE [STEER [BRAKE]] (throttle and brake 0..1, steer -1..1)";
-    double throttle = 0, steer = 0, brake = 0;
-    if (a.size() < 2 || a.size() > 4 || !Number(a[1], throttle) || (a.size() > 2 && !Number(a[2], steer)) ||
-        (a.size() > 3 && !Number(a[3], brake)))
-      return LineResult::Error(usage);
-    if (throttle < 0 || throttle > 1 || brake < 0 || brake > 1 || steer < -1 || steer > 1) return LineResult::Error(usage);
+    if (a.size() < 2 || a.size() > 4) return LineResult::Error(usage);
+    double n3[3] = {0, 0, 0};
+    const std::pair<const char*, NumberRule> rules[3] = {{"throttle", {0, 1}}, {"steer", {-1, 1}}, {"brake", {0, 1}}};
     std::string error;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+      const auto n = ReadNumber(a[i], rules[i - 1].first, rules[i - 1].second, error);
+      if (!n) return LineResult::Error(error);
+      n3[i - 1] = *n;
+    }
+    const double throttle = n3[0], steer = n3[1], brake = n3[2];
     GameObject* o = c.ResolveObject(a[0].text, error);
     if (!o) return LineResult::Error(error);
     VehicleController* v = VehicleOf(o);
@@ -146,11 +153,12 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::AddExpect("speed", [](ScenarioContext& c, std::span<const Word> a) {
-    double want = 0;
-    if ((a.size() != 2 && !(a.size() == 3 && IsComparison(a[1]))) || !Number(a.back(), want))
-      return LineResult::Error("usage: expect speed REF [OP] KMH");
-    const std::string op = a.size() == 3 ? a[1].text : "=";
+    if (a.size() != 2 && !(a.size() == 3 && IsComparison(a[1]))) return LineResult::Error("usage: expect speed REF [OP] KMH");
     std::string error;
+    const auto number = ReadNumber(a.back(), "expect speed", kKmh, error);
+    if (!number) return LineResult::Error(error);
+    const double want = *number;
+    const std::string op = a.size() == 3 ? a[1].text : "=";
     GameObject* o = c.ResolveObject(a[0].text, error);
     if (!o) return LineResult::Error(error);
     double got = 0;
