@@ -74,7 +74,8 @@ GameHost::GameHost(HostOptions options)
   RegisterAllTypes();
   // Scenario runs keep their clips to what each scenario registers.
   if (!options_.scripted) WavClips::LoadFolder(options_.assetsDir / "audio");
-  if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
+  if (options_.store) prefs_ = options_.store;
+  else if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
   if (!prefs_) {
     if (options_.dataDir) Log::Error("the preferences database could not be opened; progress is kept in memory only");
     prefs_ = std::make_unique<MemoryPreferences>();

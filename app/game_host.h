@@ -18,6 +18,7 @@ namespace torvane::app {
 struct HostOptions {
   std::filesystem::path assetsDir;
   std::optional<std::filesystem::path> dataDir;  // unset: in-memory preferences
+  std::shared_ptr<engine::Preferences> store;    // opened by the caller; used instead of opening dataDir's
   std::string platform = "editor";                // editor, android or ios
   bool scripted = false;  // scenario run: test doubles of the outside world, pinned clock
 };
@@ -44,7 +45,7 @@ class GameHost {
   HostOptions options_;
   // First in, last out: everything below lives in this run.
   std::unique_ptr<engine::RunContext> context_;
-  std::unique_ptr<engine::Preferences> prefs_;
+  std::shared_ptr<engine::Preferences> prefs_;
   std::unique_ptr<engine::World> world_;
   std::vector<std::unique_ptr<engine::FrameSystem>> systems_;
   struct Services;

@@ -1,9 +1,13 @@
 // The torvane executable: command line, then the desktop game, a headless run or scenarios.
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "app/desktop_game.h"
 #include "app/game_host.h"
@@ -12,10 +16,61 @@
 #include "engine/app/application.h"
 #include "engine/log/log.h"
 #include "engine/prefs/data_dir.h"
+#include "engine/prefs/data_dir_lock.h"
+#include "engine/prefs/sqlite_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 
 namespace {
+
+// ---- Refusals of the command line and of a data directory the game cannot keep progress in.
+
+/// The exit status of a game that refuses to start.
+constexpr int kRefused = 2;
+
+/// A number option that must be finite and within [min, max] (or (min, max] when minOpen).
+CLI::Validator NumberIn(double min, double max, bool minOpen, const std::string& unit) {
+  const std::string range = minOpen ? fmt::format("{} above {} and at most {}", unit, min, max)
+                                    : fmt::format("{} from {} to {}", unit, min, max);
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size()) return "\"" + text + "\" is not a number";
+        if (!std::isfinite(v) || errno == ERANGE) return text + " is not a finite number; give " + range;
+        if (v < min || v > max || (minOpen && v == min)) return text + " is out of range; give " + range;
+        return {};
+      },
+      range);
+}
+
+/// Takes the data directory and opens its store, or says why the game cannot start.
+int OpenDataDir(const std::filesystem::path& dir, std::unique_ptr<torvane::engine::DataDirLock>& lock,
+                std::shared_ptr<torvane::engine::Preferences>& store) {
+  using namespace torvane::engine;
+  DataDirLock::Outcome outcome;
+  std::string error;
+  lock = DataDirLock::Acquire(dir, outcome, error);
+  if (outcome == DataDirLock::Outcome::HeldByAnother) {
+    std::cerr << "Torvane is already running with " << dir.string() << "\n";
+    return kRefused;
+  }
+  if (!lock) {
+    std::cerr << "Torvane cannot start: " << error << "\n";
+    return kRefused;
+  }
+  // A store that cannot be written would show a new player and lose whatever is played.
+  SqlitePreferences::OpenError why;
+  store = SqlitePreferences::Open(dir, &why);
+  if (!store) {
+    std::cerr << "Torvane cannot start: " << why.path.string() << ": " << why.cause << "\n";
+    return kRefused;
+  }
+  return 0;
+}
+
+// ----
 
 int RunHeadless(torvane::app::GameHost& host, double frameTime, double seconds) {
   using clock = std::chrono::steady_clock;
@@ -41,13 +96,15 @@ int main(int argc, char** argv) {
   bool headless = false;
   double frameTime = 1.0 / 60.0, seconds = 0;
   std::vector<std::string> scenarios;
-  cli.add_option("--data-dir", dataDir, "Where progress is kept (default: $XDG_DATA_HOME/torvane or ~/.local/share/torvane)");
+  auto* dataDirOption = cli.add_option(
+      "--data-dir", dataDir, "Where progress is kept (default: $XDG_DATA_HOME/torvane or ~/.local/share/torvane)");
   cli.add_option("--assets", assetsDir, "The assets folder (default: found beside the binary or in the source tree)")
       ->check(CLI::ExistingDirectory);
   cli.add_flag("--headless", headless, "Run without a window");
-  cli.add_option("--frame-time", frameTime, "Seconds per frame in headless and scenario runs")->check(CLI::PositiveNumber);
+  cli.add_option("--frame-time", frameTime, "Seconds per frame in headless and scenario runs")
+      ->check(NumberIn(0, 1, true, "seconds"));
   cli.add_option("--seconds", seconds, "Stop a headless run after this much game time (default: until quit)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(NumberIn(0, 31'536'000, false, "seconds"));
   cli.add_option("--platform", platform, "The platform the game believes it runs on")
       ->check(CLI::IsMember({"editor", "android", "ios"}));
   cli.add_option("--scenario", scenarios, "Run these scenario files and exit with their result")
@@ -79,8 +136,14 @@ int main(int argc, char** argv) {
     return torvane::app::RunScenarios(files, options, std::cout);
   }
 
+  if (dataDirOption->count() > 0 && dataDir.empty()) {
+    std::cerr << "Torvane cannot start: --data-dir is empty; give the folder progress is kept in\n";
+    return kRefused;
+  }
   options.dataDir = dataDir.empty() ? torvane::engine::DefaultDataDir() : std::filesystem::path(dataDir);
-  torvane::app::GameHost host(options);
+  std::unique_ptr<torvane::engine::DataDirLock> dataDirLock;
+  if (int refused = OpenDataDir(*options.dataDir, dataDirLock, options.store)) return refused;
+  torvane::app::GameHost host(std::move(options));  // the store closes with the host, before the lock
   if (!headless) {
     desktop.height = desktop.width * 9 / 16;
     desktop.screenshotAfter = screenshot.first;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
+#include "engine/prefs/prefs_salvage.h"
 
 namespace torvane::engine {
 namespace {
@@ -48,7 +50,11 @@ bool IsCorruption(int rc) {
 
 std::string Describe(sqlite3* h, int rc) {
   const char* msg = h ? sqlite3_errmsg(h) : nullptr;
-  return msg && *msg ? std::string(msg) : std::string(sqlite3_errstr(rc));
+  std::string out = msg && *msg ? std::string(msg) : std::string(sqlite3_errstr(rc));
+  // "disk I/O error" alone does not tell a full disk from a failing one.
+  if (const int err = h ? sqlite3_system_errno(h) : 0; err != 0 && (rc & 0xff) == SQLITE_IOERR)
+    out += fmt::format(" ({})", std::strerror(err));
+  return out;
 }
 
 // Why an open attempt stopped: a file that is not a usable preferences database
@@ -299,48 +305,134 @@ Opened TryOpen(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::filesystem::path& dataDir) {
+namespace {
+
+// Copies a backup into a new database at `to` through SQLite, which also rolls back
+// a refresh that a crash interrupted. False, with why, when the backup is unusable.
+bool RestoreBackup(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why) {
+  sqlite3* src = nullptr;
+  sqlite3* dst = nullptr;
+  int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr);
+  bool ok = rc == SQLITE_OK;
+  if (!ok) why = Describe(src, rc);
+  if (ok) {
+    bool fresh = false;
+    const Problem p = CheckSchema(src, fresh);
+    ok = p.kind == OpenFailure::None && !fresh;
+    if (!ok) why = fresh ? std::string("the backup is empty") : p.reason;
+  }
+  if (ok) {
+    rc = sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    ok = rc == SQLITE_OK;
+    if (!ok) why = Describe(dst, rc);
+  }
+  if (ok) {
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    ok = b != nullptr;
+    if (b) {
+      ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+      ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    }
+    if (!ok) why = Describe(dst, sqlite3_errcode(dst));
+  }
+  sqlite3_close_v2(dst);
+  sqlite3_close_v2(src);
+  if (!ok) {
+    std::error_code ec;
+    for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(WithSuffix(to, suffix), ec);
+  }
+  return ok;
+}
+
+// What stands in the database's place, when it cannot be a database file.
+std::optional<std::string> NotAFile(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec) {
-    Log::Errorf("Preferences: cannot create the data directory {}: {}", dataDir.string(), ec.message());
-    return nullptr;
-  }
-  const fs::path path = dataDir / kFileName;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(st)) return std::nullopt;
+  if (fs::is_symlink(st)) return "it is a symbolic link, not a database file";
+  if (fs::is_directory(st)) return "it is a folder, not a database file";
+  if (!fs::is_regular_file(st)) return "it is not a regular file";
+  return std::nullopt;
+}
 
-  // SQLite deletes a log whose database is missing or empty; it may hold the only copy of progress.
-  const bool noDatabase = !fs::exists(path, ec) || (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0);
-  if (noDatabase && fs::exists(WithSuffix(path, "-wal"), ec)) {
-    std::string error;
-    auto aside = SetAside(path, "orphan", error);
-    if (!aside) {
-      Log::Errorf("Preferences: {} has a write-ahead log but no database, and it cannot be moved aside ({}); "
-                  "leaving it untouched", path.string(), error);
-      return nullptr;
-    }
+}  // namespace
+
+std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::filesystem::path& dataDir, OpenError* error) {
+  namespace fs = std::filesystem;
+  const auto refuse = [&](const fs::path& where, std::string cause) -> std::unique_ptr<SqlitePreferences> {
+    Log::Errorf("Preferences: cannot use {}: {}", where.string(), cause);
+    if (error) *error = {where, std::move(cause)};
+    return nullptr;
+  };
+  std::error_code ec;
+  if (dataDir.empty()) return refuse(dataDir, "an empty path names no folder");
+  if (fs::exists(dataDir, ec) && !fs::is_directory(dataDir, ec)) return refuse(dataDir, "it is a file, not a folder");
+  fs::create_directories(dataDir, ec);
+  if (ec) return refuse(dataDir, "cannot create the data directory: " + ec.message());
+  const fs::path path = dataDir / kFileName;
+  if (auto why = NotAFile(path)) return refuse(path, *why);
+
+  // A file cut to nothing has lost its rows; SQLite would take it for a new database.
+  std::optional<std::string> damage;
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0) damage = "the file is empty (0 bytes)";
+  // SQLite deletes a log whose database is missing; it may hold the only copy of progress.
+  if (!damage && !fs::exists(path, ec) && fs::exists(WithSuffix(path, "-wal"), ec)) {
+    std::string why;
+    auto aside = SetAside(path, "orphan", why);
+    if (!aside) return refuse(WithSuffix(path, "-wal"), "a write-ahead log without its database, and it cannot be moved aside: " + why);
     Log::Warningf("Preferences: {}-wal had no database; moved it to {}-wal", path.string(), aside->string());
   }
 
-  for (int attempt = 0;; ++attempt) {
+  bool handled = false;     // a damaged file was set aside in this call
+  bool fromBackup = false;  // the database in place is the restored backup
+  std::vector<PrefsSalvage::Row> salvaged;
+  std::string note;
+  const fs::path backup = WithSuffix(path, kBackupSuffix);
+  for (;;) {
+    if (damage) {
+      if (handled) return refuse(path, *damage);
+      handled = true;
+      std::string why;
+      auto aside = SetAside(path, "corrupt", why);
+      if (!aside) return refuse(path, "the database is damaged (" + *damage + ") and cannot be moved aside: " + why);
+      salvaged = PrefsSalvage::Read(*aside, kApplicationId);
+      if (fs::exists(backup, ec)) {
+        fromBackup = RestoreBackup(backup, path, why);
+        if (!fromBackup) Log::Warningf("Preferences: the backup {} cannot be restored: {}", backup.string(), why);
+      }
+      note = fmt::format("Preferences: database {} is damaged ({}); moved it to {}", path.string(), *damage, aside->string());
+      damage.reset();
+    }
     Opened opened = TryOpen(path);
-    if (opened.problem.kind == OpenFailure::None)
-      return std::unique_ptr<SqlitePreferences>(
-          new SqlitePreferences(path, std::move(opened.db), std::move(opened.values)));
+    if (opened.problem.kind == OpenFailure::None) {
+      const std::size_t restored = fromBackup ? opened.values.Keys().size() : 0;
+      std::unique_ptr<SqlitePreferences> store(new SqlitePreferences(path, std::move(opened.db), std::move(opened.values)));
+      if (handled) {
+        // The damaged file's rows are newer than the backup's, so they go over it.
+        for (PrefsSalvage::Row& row : salvaged) {
+          store->values_.Put(row.key, std::move(row.value));
+          store->pendingKeys_.insert(row.key);
+        }
+        store->Flush("restoring");
+        if (fromBackup)
+          Log::Errorf("{}; restored {} value(s) from the backup {} and {} still readable in the damaged file", note,
+                      restored, backup.string(), salvaged.size());
+        else
+          Log::Errorf("{}; no backup to restore; started a fresh one with the {} value(s) still readable in it", note,
+                      salvaged.size());
+      }
+      return store;
+    }
     opened.db.reset();  // the file must be closed before it can be moved
-    if (opened.problem.kind == OpenFailure::Unusable || attempt > 0) {
-      Log::Errorf("Preferences: cannot open {}: {}", path.string(), opened.problem.reason);
-      return nullptr;
+    if (fromBackup) {
+      Log::Warningf("Preferences: the backup {} cannot be used: {}", backup.string(), opened.problem.reason);
+      for (std::string_view suffix : {"", "-wal", "-shm"}) fs::remove(WithSuffix(path, suffix), ec);
+      fromBackup = false;
+      continue;
     }
-    std::string error;
-    auto aside = SetAside(path, "corrupt", error);
-    if (!aside) {
-      Log::Errorf("Preferences: database {} is unreadable ({}) and cannot be moved aside ({}); leaving it untouched",
-                  path.string(), opened.problem.reason, error);
-      return nullptr;
-    }
-    Log::Errorf("Preferences: database {} is unreadable ({}); moved it to {} and started a fresh one",
-                path.string(), opened.problem.reason, aside->string());
+    if (opened.problem.kind == OpenFailure::Unusable || handled) return refuse(path, opened.problem.reason);
+    damage = opened.problem.reason;
   }
 }
 
@@ -415,6 +507,31 @@ void SqlitePreferences::DoSave() {
     directorySynced_ = SyncDirectory(path_.parent_path());
     if (!directorySynced_) Log::Warningf("Preferences: cannot sync the directory of {}", path_.string());
   }
+  RefreshBackup();
+}
+
+bool SqlitePreferences::RefreshBackup() {
+  const std::filesystem::path backup = WithSuffix(path_, kBackupSuffix);
+  sqlite3* dst = nullptr;
+  int rc = sqlite3_open_v2(backup.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    // One transaction on the copy: a crash part-way leaves the previous backup, rolled back on open.
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_->handle, "main");
+    if (b) {
+      const int step = sqlite3_backup_step(b, -1);
+      rc = sqlite3_backup_finish(b);
+      if (step != SQLITE_DONE && rc == SQLITE_OK) rc = step;
+    } else {
+      rc = sqlite3_errcode(dst);
+    }
+  }
+  const std::string detail = rc == SQLITE_OK ? std::string() : Describe(dst, rc);
+  sqlite3_close_v2(dst);
+  if (rc != SQLITE_OK) {
+    Log::Warningf("Preferences: Save could not refresh the backup {}: {}", backup.string(), detail);
+    return false;
+  }
+  return true;
 }
 
 bool SqlitePreferences::WriteKey(std::string_view key) {
@@ -435,11 +552,7 @@ bool SqlitePreferences::WriteKey(std::string_view key) {
   return rc == SQLITE_DONE;
 }
 
-bool SqlitePreferences::Flush(std::string_view operation) {
-  if (!HasUnwrittenChanges()) return true;
-  sqlite3* h = db_->handle;
-  const size_t changes = pendingKeys_.size() + (deleteAllPending_ ? 1 : 0);
-  // One transaction, so the database never shows half of a catch-up.
+bool SqlitePreferences::FlushTogether() {
   bool ok = db_->Exec("BEGIN IMMEDIATE") == SQLITE_OK;
   if (ok && deleteAllPending_) {
     ok = sqlite3_step(db_->removeAll.get()) == SQLITE_DONE;
@@ -448,13 +561,36 @@ bool SqlitePreferences::Flush(std::string_view operation) {
   for (auto it = pendingKeys_.begin(); ok && it != pendingKeys_.end(); ++it) ok = WriteKey(*it);
   if (ok) ok = db_->Exec("COMMIT") == SQLITE_OK;
   if (!ok) {
-    std::string detail = Describe(h, sqlite3_extended_errcode(h));
-    if (!sqlite3_get_autocommit(h)) db_->Exec("ROLLBACK");
-    ReportFailure(operation, detail);
+    if (!sqlite3_get_autocommit(db_->handle)) db_->Exec("ROLLBACK");
     return false;
   }
   pendingKeys_.clear();
   deleteAllPending_ = false;
+  return true;
+}
+
+bool SqlitePreferences::Flush(std::string_view operation) {
+  if (!HasUnwrittenChanges()) return true;
+  sqlite3* h = db_->handle;
+  const size_t changes = pendingKeys_.size() + (deleteAllPending_ ? 1 : 0);
+  // One transaction first, so the database never shows half of a catch-up.
+  bool ok = FlushTogether();
+  std::string detail = ok ? std::string() : Describe(h, sqlite3_extended_errcode(h));
+  // A nearly full disk may take each change alone and not all of them at once. A pending
+  // DeleteAll must land before any key written after it, so it is never split off.
+  if (!ok && !deleteAllPending_ && pendingKeys_.size() > 1) {
+    const size_t held = pendingKeys_.size();
+    for (auto it = pendingKeys_.begin(); it != pendingKeys_.end();) it = WriteKey(*it) ? pendingKeys_.erase(it) : std::next(it);
+    ok = pendingKeys_.empty();
+    if (!ok) detail = Describe(h, sqlite3_extended_errcode(h));
+    if (!ok && pendingKeys_.size() < held)
+      Log::Warningf("Preferences: stored {} of {} change(s) held in memory; {} still wait for space in {}",
+                    held - pendingKeys_.size(), held, pendingKeys_.size(), path_.string());
+  }
+  if (!ok) {
+    ReportFailure(operation, detail);
+    return false;
+  }
   if (failing_) {
     Log::Infof("Preferences: {} is writable again; stored {} change(s) held in memory after {} failed write(s)",
                path_.string(), changes, failedWrites_);

@@ -14,17 +14,27 @@ namespace torvane::engine {
 
 /// Preferences in one SQLite database, `prefs.sqlite3` in the data directory.
 /// Every write is committed before the call returns, so a killed process loses
-/// nothing; Save checkpoints the write-ahead log so they survive power loss too.
-/// Reads come from an in-memory copy. A write the disk refuses keeps its value in
-/// memory and is retried with the next write or Save.
+/// nothing; Save checkpoints the write-ahead log so they survive power loss too,
+/// and refreshes a backup copy, `prefs.sqlite3.backup`. Reads come from an
+/// in-memory copy. A write the disk refuses keeps its value in memory and is
+/// retried with the next write or Save; each held change that fits is stored.
 class SqlitePreferences final : public Preferences {
  public:
   static constexpr std::string_view kFileName = "prefs.sqlite3";
+  static constexpr std::string_view kBackupSuffix = ".backup";
 
-  /// Opens or creates the database in dataDir (created if missing). A corrupt or
-  /// foreign database is moved aside and replaced by a fresh one; null, with an
-  /// error in the log, when no database can be opened at all.
-  static std::unique_ptr<SqlitePreferences> Open(const std::filesystem::path& dataDir);
+  /// Why Open gave nothing: the file or folder it could not use, and the cause.
+  struct OpenError {
+    std::filesystem::path path;
+    std::string cause;
+  };
+
+  /// Opens or creates the database in dataDir (created if missing). A damaged or
+  /// foreign database is moved aside; the backup is restored in its place and every
+  /// row still readable in the damaged file is stored over it (the damaged file's
+  /// rows are the newer ones), and the log says what came back. Null, with an error
+  /// in the log and in `error`, when no database can be used at all.
+  static std::unique_ptr<SqlitePreferences> Open(const std::filesystem::path& dataDir, OpenError* error = nullptr);
 
   /// The open connection; defined next to the SQLite calls.
   struct Db;
@@ -51,8 +61,12 @@ class SqlitePreferences final : public Preferences {
   void DoSave() override;
   std::vector<std::string> DoKeys() const override;
 
-  /// Writes the pending changes; false (logged) when the database refused them.
+  /// Writes the pending changes; false (logged) when the database refused some.
   bool Flush(std::string_view operation);
+  /// The pending changes in one transaction; false, with nothing written, when refused.
+  bool FlushTogether();
+  /// Refreshes the backup copy from the database; false (logged) when it cannot.
+  bool RefreshBackup();
   /// Writes a change through at once, or queues it behind earlier refused ones.
   void Persist(std::string_view key, std::string_view operation);
   /// Stores the key's in-memory value (or its absence) in the database.

@@ -345,6 +345,7 @@ TEST_F(PrefsSqliteTest, SqlLookingKeysAreStoredVerbatim) {
 struct CorruptCase {
   const char* name;
   std::function<void(const TempDir&)> damage;
+  bool ours = false;  // our own file with pages damaged: what is still readable comes back
 };
 
 std::string Garbage() {
@@ -381,7 +382,8 @@ const std::vector<CorruptCase>& CorruptCases() {
          ASSERT_GT(bytes.size(), 3 * page);
          std::fill(bytes.begin() + page, bytes.begin() + 2 * page, '\xA5');  // the table's root page
          WriteBytes(d.db(), bytes);
-       }},
+       },
+       true},
   };
   return cases;
 }
@@ -399,7 +401,14 @@ TEST_F(PrefsSqliteTest, CorruptDatabaseIsSetAsideAndAFreshOneWorks) {
 
     auto store = SqlitePreferences::Open(dir.path());
     ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(store->Keys().empty());
+    if (c.ours) {
+      // The root page held a few rows; every other page is still readable.
+      const auto keys = store->Keys();
+      EXPECT_GT(keys.size(), 450u);
+      for (const auto& k : keys) EXPECT_EQ(store->GetString(k), std::string(40, 'v')) << k;
+    } else {
+      EXPECT_TRUE(store->Keys().empty());
+    }
 
     const auto aside = SetAsideDatabases(dir.path());
     ASSERT_EQ(aside.size(), 1u);
