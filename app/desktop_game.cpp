@@ -2,6 +2,7 @@
 // the keys that press on-screen controls, and the store saved at quit.
 #include "app/desktop_game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -102,6 +103,16 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
   desk.textureFolder = host.options().assetsDir / "textures";
   desk.fontFolder = TORVANE_FONT_DIR;
   desk.controllerMappings = ConfigDir() / "gamecontrollerdb.txt";
+
+  for (const std::string& entry : options.clicks) {
+    frontend::DesktopOptions::Click c{};
+    char tail = 0;
+    if (std::sscanf(entry.c_str(), "%lf,%d,%d%c", &c.seconds, &c.x, &c.y, &tail) != 3 || c.seconds < 0) {
+      std::cerr << "torvane: --click wants SECONDS,X,Y, not '" << entry << "'\n";
+      return 2;
+    }
+    desk.clicks.push_back(c);
+  }
 
   NetworkAdverts adverts;
   frontend::DesktopHooks hooks;

@@ -16,6 +16,8 @@ struct DesktopRunOptions {
   std::filesystem::path screenshotFile;
   /// A scene to start in instead of the launch scene; empty for the launch scene.
   std::string startScene;
+  /// "SECONDS,X,Y" entries: clicks at window points after that much real time.
+  std::vector<std::string> clicks;
   /// KEY=NUMBER entries stored before the game starts.
   std::vector<std::string> storedValues;
 };

@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot-after", screenshot, "After SECONDS of play, save the window as a PNG to FILE and quit")
       ->type_name("SECONDS FILE");
   cli.add_option("--scene", desktop.startScene, "Start the window in this scene instead of the launch scene");
+  cli.add_option("--click", desktop.clicks, "Click at window point X,Y after SECONDS: SECONDS,X,Y (automation, repeatable)");
   cli.add_option("--pref", desktop.storedValues, "Store KEY=NUMBER once the game has started (automation, repeatable)");
   // -----------------------------------------------------------------------------
 

@@ -47,7 +47,10 @@ struct DesktopLoop::Parts {
 };
 
 DesktopLoop::DesktopLoop(DesktopOptions options, DesktopHooks hooks)
-    : options_(std::move(options)), hooks_(std::move(hooks)) {}
+    : options_(std::move(options)), hooks_(std::move(hooks)) {
+  std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
+                   [](const DesktopOptions::Click& a, const DesktopOptions::Click& b) { return a.seconds < b.seconds; });
+}
 
 DesktopLoop::~DesktopLoop() {
   if (parts_ && parts_->audio) AudioDevice::SetCurrent(nullptr);
@@ -102,8 +105,25 @@ bool DesktopLoop::Open(std::string& error) {
   return true;
 }
 
+// Scripted clicks go through SDL's queue, so they take the player's own path through the input.
+void DesktopLoop::PushClicks() {
+  if (nextClick_ >= options_.clicks.size() || elapsed_ < options_.clicks[nextClick_].seconds) return;
+  const auto& c = options_.clicks[nextClick_];
+  SDL_Event e{};
+  e.type = clickHeld_ ? SDL_MOUSEBUTTONUP : SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = clickHeld_ ? SDL_RELEASED : SDL_PRESSED;
+  e.button.x = c.x;
+  e.button.y = c.y;
+  e.button.windowID = SDL_GetWindowID(parts_->window.sdl());
+  SDL_PushEvent(&e);
+  if (clickHeld_) ++nextClick_;
+  clickHeld_ = !clickHeld_;
+}
+
 bool DesktopLoop::Frame(double seconds) {
   Parts& p = *parts_;
+  PushClicks();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) quit_ = true;

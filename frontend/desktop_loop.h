@@ -19,6 +19,12 @@ struct DesktopOptions {
   /// Seconds of real time after which `screenshotFile` is written and the game quits; < 0: never.
   double screenshotAfter = -1;
   std::filesystem::path screenshotFile;
+  /// Clicks made at these seconds of real time, at window points (automation and checks).
+  struct Click {
+    double seconds;
+    int x, y;
+  };
+  std::vector<Click> clicks;
   /// Where F12 writes its pictures.
   std::filesystem::path screenshotFolder;
   /// Textures for materials (NAME.png).
@@ -69,7 +75,11 @@ class DesktopLoop {
   DesktopOptions options_;
   DesktopHooks hooks_;
   std::unique_ptr<Parts> parts_;
+  void PushClicks();
+
   double elapsed_ = 0;
+  std::size_t nextClick_ = 0;
+  bool clickHeld_ = false;
   bool quit_ = false;
 };
 
