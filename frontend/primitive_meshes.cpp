@@ -35,9 +35,20 @@ MeshData Box() {
   return m;
 }
 
+// Divided into a grid: lighting and fog are worked out per vertex, and ground planes are large.
 MeshData Plane() {
   MeshData m;
-  AddQuad(m, {-0.5f, 0, 0.5f}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});
+  constexpr int kCells = 24;
+  for (int z = 0; z <= kCells; ++z)
+    for (int x = 0; x <= kCells; ++x) {
+      const float u = static_cast<float>(x) / kCells, v = static_cast<float>(z) / kCells;
+      m.vertices.push_back({{u - 0.5f, 0, 0.5f - v}, {0, 1, 0}, {u, v}});
+    }
+  for (std::uint32_t z = 0; z < kCells; ++z)
+    for (std::uint32_t x = 0; x < kCells; ++x) {
+      const std::uint32_t a = z * (kCells + 1) + x, b = a + kCells + 1;
+      m.indices.insert(m.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+    }
   return m;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -22,13 +24,16 @@ const char* kFogGlsl = R"(
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uEye;
-vec3 ApplyFog(vec3 c, vec3 world) {
+float FogFactor(vec3 world) {
   float d = length(world - uEye) * uFogDensity;
-  return mix(uFogColor, c, exp(-d * d));
+  return exp(-d * d);
 }
+vec3 ApplyFog(vec3 c, vec3 world) { return mix(uFogColor, c, FogFactor(world)); }
 )";
 
-const char* kMeshVs = R"(#version 330 core
+// Lighting and fog are worked out per vertex (flat faces and a finely divided ground make that
+// exact enough); software rendering spends its time per fragment, and this keeps that short.
+const char* kMeshVsHead = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -36,29 +41,6 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUv;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vec4 w = iModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  // Normals go through the inverse transpose; for rotation times scale that is M / scale^2.
-  vec3 s2 = max(vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz),
-                     dot(iModel[2].xyz, iModel[2].xyz)), vec3(1e-8));
-  vNormal = mat3(iModel) * (aNormal / s2);
-  vUv = aUv * iUv.zw + iUv.xy;
-  vColor = iColor;
-  gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFsHead = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
@@ -66,41 +48,65 @@ uniform vec3 uAmbGround;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];
 uniform vec3 uPointColor[8];
-uniform sampler2D uTex;
-uniform int uTextured;
+out vec2 vUv;
+out vec2 vGrainUv;
+out vec4 vColor;
+out vec3 vLight;
+out vec3 vSpecular;
+out float vFog;
 )";
 
-const char* kMeshFsBody = R"(
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
-}
+const char* kMeshVsBody = R"(
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec4 base = vColor;
-  if (uTextured != 0) base *= texture(uTex, vUv);
-  // A faint grain in world space, so that wide flat ground shows speed and distance.
-  float grain = Noise(vWorld.xz * 0.35) * 0.6 + Noise(vWorld.xz * 2.1) * 0.4;
-  base.rgb *= 0.93 + 0.1 * grain;
+  vec4 w = iModel * vec4(aPos, 1.0);
+  // Normals go through the inverse transpose; for rotation times scale that is M / scale^2.
+  vec3 s2 = max(vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz),
+                     dot(iModel[2].xyz, iModel[2].xyz)), vec3(1e-8));
+  vec3 n = normalize(mat3(iModel) * (aNormal / s2));
+  vec3 v = normalize(uEye - w.xyz);
+  // Both sides of a plane are lit as the side that faces the camera.
+  if (dot(n, v) < 0.0) n = -n;
   float ndl = max(dot(n, -uLightDir), 0.0);
   vec3 light = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) + uLightColor * ndl;
   for (int i = 0; i < uPointCount; ++i) {
-    vec3 d = uPointPos[i].xyz - vWorld;
+    vec3 d = uPointPos[i].xyz - w.xyz;
     float dist = length(d);
     float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
     light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
   }
-  vec3 c = base.rgb * light;
-  // A soft highlight from the sun keeps painted bodies from looking flat.
-  vec3 v = normalize(uEye - vWorld);
   vec3 h = normalize(v - uLightDir);
-  c += uLightColor * pow(max(dot(n, h), 0.0), 32.0) * 0.18 * ndl;
+  vSpecular = uLightColor * pow(max(dot(n, h), 0.0), 32.0) * 0.18 * ndl;
+  vLight = light;
+  vFog = FogFactor(w.xyz);
+  vUv = aUv * iUv.zw + iUv.xy;
+  vGrainUv = w.xz;
+  vColor = iColor;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec2 vUv;
+in vec2 vGrainUv;
+in vec4 vColor;
+in vec3 vLight;
+in vec3 vSpecular;
+in float vFog;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform sampler2D uGrain;
+uniform int uTextured;
+uniform vec3 uFogColor;
+void main() {
+  vec4 base = vColor;
+  if (uTextured != 0) base *= texture(uTex, vUv);
+  // A faint grain in world space, so that wide flat ground shows speed and distance.
+  vec4 g = texture(uGrain, vGrainUv * 0.011);
+  base.rgb *= 0.93 + 0.06 * g.r + 0.04 * texture(uGrain, vGrainUv * 0.066).g;
+  vec3 c = base.rgb * vLight + vSpecular;
   // Exposure: bright snow in full sun stays white without washing out what stands on it.
   c = vec3(1.0) - exp(-c * 1.5);
-  fragColor = vec4(ApplyFog(c, vWorld), base.a);
+  fragColor = vec4(mix(uFogColor, c, vFog), base.a);
 }
 )";
 
@@ -225,10 +231,10 @@ void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textures_(textureFolder) {
-  const std::string meshFs = WithFog(kMeshFsHead, kMeshFsBody);
+  const std::string meshVs = WithFog(kMeshVsHead, kMeshVsBody);
   const std::string lineFs = WithFog(kLineFs, "");
   const std::string particleFs = WithFog(kParticleFs, "");
-  ok_ = meshProgram_.Build("mesh", kMeshVs, meshFs.c_str()) && skyProgram_.Build("sky", kSkyVs, kSkyFs) &&
+  ok_ = meshProgram_.Build("mesh", meshVs.c_str(), kMeshFs) && skyProgram_.Build("sky", kSkyVs, kSkyFs) &&
         shadowProgram_.Build("shadow", kShadowVs, kShadowFs) && lineProgram_.Build("line", kLineVs, lineFs.c_str()) &&
         particleProgram_.Build("particle", kParticleVs, particleFs.c_str());
   glGenBuffers(1, &instanceVbo_);
@@ -257,6 +263,38 @@ SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textu
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, color)));
   glGenVertexArrays(1, &skyVao_);
   glBindVertexArray(0);
+
+  // Smooth grain in two channels for the ground's variation: one texture fetch instead of
+  // hashing in every fragment, which software rendering feels.
+  constexpr int kGrain = 64;
+  std::vector<unsigned char> grain(kGrain * kGrain * 4);
+  auto hash = [](int x, int y) {
+    std::uint32_t h = static_cast<std::uint32_t>(x & (kGrain - 1)) * 374761393u + static_cast<std::uint32_t>(y & (kGrain - 1)) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xff) / 255.0f;
+  };
+  for (int y = 0; y < kGrain; ++y)
+    for (int x = 0; x < kGrain; ++x) {
+      // A 3x3 blur of the hash keeps the grain soft when magnified.
+      float sum = 0, sum2 = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          sum += hash(x + dx, y + dy);
+          sum2 += hash(x + dx + 17, y + dy + 31);
+        }
+      unsigned char* px = &grain[static_cast<std::size_t>((y * kGrain + x) * 4)];
+      px[0] = static_cast<unsigned char>(sum / 9 * 255);
+      px[1] = static_cast<unsigned char>(sum2 / 9 * 255);
+      px[2] = px[3] = 255;
+    }
+  glGenTextures(1, &grainTexture_);
+  glBindTexture(GL_TEXTURE_2D, grainTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kGrain, kGrain, 0, GL_RGBA, GL_UNSIGNED_BYTE, grain.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   static_assert(sizeof(Billboard) == 8 * sizeof(float), "billboards are read as two vec4s");
 }
 
@@ -274,6 +312,7 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &lineVbo_);
   glDeleteVertexArrays(1, &lineVao_);
   glDeleteVertexArrays(1, &skyVao_);
+  glDeleteTextures(1, &grainTexture_);
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data, bool instanced) {
@@ -328,7 +367,6 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   if (!view.hasCamera || !ok_) return;
-  if (view.clearFlags == Flags::Skybox) DrawSky(view);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -338,6 +376,8 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
   glDisable(GL_BLEND);
   DrawBatches(view, false);
   glDisable(GL_CULL_FACE);
+  // The sky last among the opaque: the depth test leaves it only the pixels nothing covers.
+  if (view.clearFlags == Flags::Skybox) DrawSky(view);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -361,7 +401,8 @@ void SceneRenderer::DrawSky(const SceneView& view) {
   Uniform3(skyProgram_, "uGround", view.ambientGround);
   Uniform3(skyProgram_, "uSunDir", view.lightDirection);
   Uniform3(skyProgram_, "uSunColor", view.lightColor);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -399,6 +440,9 @@ void SceneRenderer::DrawBatches(const SceneView& view, bool transparent) {
     glUniform3fv(meshProgram_.Uniform("uPointColor"), count, glm::value_ptr(col[0]));
   }
   glUniform1i(meshProgram_.Uniform("uTex"), 0);
+  glUniform1i(meshProgram_.Uniform("uGrain"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, grainTexture_);
   const int texturedLoc = meshProgram_.Uniform("uTextured");
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

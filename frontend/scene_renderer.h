@@ -47,7 +47,7 @@ class SceneRenderer {
   GlProgram meshProgram_, skyProgram_, shadowProgram_, lineProgram_, particleProgram_;
   std::array<GpuMesh, PrimitiveMeshes::kShapeCount> meshes_{};
   GpuMesh quad_{}, billboard_{};
-  unsigned instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, particleVbo_ = 0, skyVao_ = 0;
+  unsigned instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, particleVbo_ = 0, skyVao_ = 0, grainTexture_ = 0;
   int drawCalls_ = 0;
 };
 

@@ -1,0 +1,173 @@
+// Frame time of the menu and of each gameplay scene in a 1280x720 window, and the CPU time the
+// renderer adds to a frame (gathering the scene and building the interface's draw lists).
+// Needs a display; on a machine without one:
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/render_frame_bench
+// Each scene reports its median and 99th-percentile frame time beside the floor measured in the
+// same run: a frame that only clears and presents the window.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_host.h"
+#include "engine/app/screen.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/scene/world.h"
+#include "frontend/desktop_loop.h"
+#include "frontend/desktop_window.h"
+#include "frontend/scene_collector.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/ui_renderer.h"
+
+namespace {
+
+using namespace torvane;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kFrames = 240;
+
+/// The window and renderers, made once for the whole run.
+struct Display {
+  frontend::DesktopWindow window;
+  std::unique_ptr<frontend::SceneRenderer> renderer;
+  std::unique_ptr<frontend::UiRenderer> ui;
+  bool ok = false;
+  std::string error;
+
+  Display() {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0 || !window.Open("render bench", kWidth, kHeight, false, false, error)) return;
+    renderer = std::make_unique<frontend::SceneRenderer>(TORVANE_SOURCE_ASSETS "/textures");
+    ui = std::make_unique<frontend::UiRenderer>(TORVANE_FONT_DIR);
+    ok = renderer->ok();
+  }
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+  }
+};
+
+Display& TheDisplay() {
+  static Display d;
+  return d;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Report(benchmark::State& state, std::vector<double> frames, std::vector<double> cpu) {
+  auto pct = [](std::vector<double>& v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+  };
+  state.counters["median_ms"] = pct(frames, 0.5);
+  state.counters["p99_ms"] = pct(frames, 0.99);
+  if (!cpu.empty()) {
+    state.counters["render_cpu_median_ms"] = pct(cpu, 0.5);
+    state.counters["render_cpu_p99_ms"] = pct(cpu, 0.99);
+  }
+}
+
+/// The floor: clear and present, nothing else.
+void BM_EmptyFrame(benchmark::State& state) {
+  Display& d = TheDisplay();
+  if (!d.ok) {
+    state.SkipWithError(("no window: " + d.error + " (run under xvfb-run)").c_str());
+    return;
+  }
+  std::vector<double> frames;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    d.Pump();
+    glClearColor(0.2f, 0.3f, 0.4f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    d.window.Swap();
+    frames.push_back(Ms(Clock::now() - t0));
+  }
+  Report(state, frames, {});
+}
+
+/// One scene as the desktop loop plays it: the game's frame, then the 3D view and the interface.
+void BM_Scene(benchmark::State& state, const std::string& scene) {
+  Display& d = TheDisplay();
+  if (!d.ok) {
+    state.SkipWithError(("no window: " + d.error + " (run under xvfb-run)").c_str());
+    return;
+  }
+  engine::Log::SetEchoToStderr(false);
+  app::HostOptions options;
+  options.assetsDir = TORVANE_SOURCE_ASSETS;
+  app::GameHost host(options);
+  host.Boot(1.0 / 60);
+  // An established player who picked the first level: the driving screen, no tutorial.
+  engine::PlayerPrefs::SetInt("GameSession", 3);
+  engine::PlayerPrefs::SetInt("FromMenu", 1);
+  host.world().LoadScene(scene);
+  const float scale = frontend::DesktopLoop::InterfaceScale(kWidth, kHeight);
+  engine::Screen::SetSize(kWidth, kHeight);
+  frontend::SceneCollector collector;
+  frontend::SceneRenderer& renderer = *d.renderer;
+  collector.SetTextureLookup([&renderer](const std::string& n) { return renderer.textures().Find(n); });
+  frontend::SceneView view;
+
+  std::vector<double> frames, cpu, game, view3d, ui;
+  int drawn = 0, culled = 0, calls = 0;
+  auto frame = [&](bool measure) {
+    const auto t0 = Clock::now();
+    d.Pump();
+    host.Frame(1.0 / 60);
+    const auto t1 = Clock::now();
+    collector.Collect(host.world(), static_cast<float>(kWidth) / kHeight, view);
+    d.ui->BeginFrame(kWidth, kHeight, 1.0 / 60);
+    d.ui->DrawWorld(host.world(), scale, {});
+    const auto t2 = Clock::now();
+    renderer.Draw(view, kWidth, kHeight);
+    glFinish();
+    const auto t3 = Clock::now();
+    d.ui->EndFrame();
+    glFinish();
+    const auto t4 = Clock::now();
+    d.window.Swap();
+    if (!measure) return;
+    frames.push_back(Ms(Clock::now() - t0));
+    cpu.push_back(Ms(t2 - t1));
+    game.push_back(Ms(t1 - t0));
+    view3d.push_back(Ms(t3 - t2));
+    ui.push_back(Ms(t4 - t3));
+    drawn = view.meshesSeen - view.meshesCulled;
+    culled = view.meshesCulled;
+    calls = renderer.drawCalls();
+  };
+  for (int i = 0; i < 120; ++i) frame(false);  // the scene loads and settles
+  for (auto _ : state) frame(true);
+  Report(state, frames, cpu);
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["game_median_ms"] = median(game);
+  state.counters["gpu_3d_median_ms"] = median(view3d);
+  state.counters["gpu_ui_median_ms"] = median(ui);
+  state.counters["meshes_drawn"] = drawn;
+  state.counters["meshes_culled"] = culled;
+  state.counters["draw_calls"] = calls;
+}
+
+const bool kRegistered = [] {
+  benchmark::RegisterBenchmark("EmptyFrame", BM_EmptyFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+  for (const char* scene : {"MainMenu", "SnowEnvironment", "ForestEnvironment", "DesertEnvironment", "FreeWorld"})
+    benchmark::RegisterBenchmark(scene, [s = std::string(scene)](benchmark::State& st) { BM_Scene(st, s); })
+        ->Iterations(kFrames)
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace
