@@ -102,7 +102,7 @@ void BM_RaycastDown_300StaticBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastDown_300StaticBoxes)->Unit(benchmark::kMicrosecond);
 
-// Building the navigation mesh of the 200 m course (done once per scene, on its first query).
+// Building the navigation mesh of the 200 m course (done while a scene loads).
 void BM_NavMeshBuild_200m(benchmark::State& state) {
   Log::SetEchoToStderr(false);
   World world;
