@@ -597,6 +597,8 @@ def main():
         ASSETS / "animations" / "level_highlight.anim.json": level_highlight_timeline(),
         ASSETS / "animations" / "popup_open.anim.json": popup_open_timeline(),
     }
+    import reward_scene_content
+    reward_scene_content.apply_menu(files, ASSETS)
     ops = registered_operations()
     problems = []
     check_garage(problems)

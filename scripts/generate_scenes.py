@@ -826,6 +826,8 @@ def main():
     }
     for scene in (SNOW, FOREST, DESERT, FREE):
         files[ASSETS / "scenes" / f"{scene}.scene.json"] = scene_file(scene)
+    import reward_scene_content
+    reward_scene_content.apply_gameplay(files, ASSETS)
 
     ops = registered_operations()
     problems = []

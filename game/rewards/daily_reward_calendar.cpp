@@ -148,6 +148,8 @@ void DailyRewardCalendar::BuildCards() {
   for (std::size_t i = 0; i < rewardAmounts.size(); ++i) {
     engine::GameObject* copy = engine::Instantiate(*card, parent);
     copy->SetName("Day" + std::to_string(i + 1));
+    if (auto* rect = copy->GetComponent<engine::RectTransform>())
+      rect->anchoredPosition += cardSpacing * static_cast<float>(i);
     copy->SetActive(true);
     auto* c = copy->GetComponent<DailyRewardCard>();
     c->Set(static_cast<int>(i + 1), rewardAmounts[i], EntryOr(rewardUnits, i), EntryOr(rewardIcons, i));
@@ -281,6 +283,7 @@ void DailyRewardCalendar::Register(engine::TypeBuilder<DailyRewardCalendar>& t) 
       .Field("instanceNumber", &C::instanceNumber)
       .Field("dayCardTemplate", &C::dayCardTemplate)
       .Field("cardContainer", &C::cardContainer)
+      .Field("cardSpacing", &C::cardSpacing)
       .Field("cardScroll", &C::cardScroll)
       .Field("claimButton", &C::claimButton)
       .Field("closeButton", &C::closeButton)

@@ -56,6 +56,8 @@ class DailyRewardCalendar : public engine::Component {
   /// The hidden card copied once per day, into cardContainer.
   engine::Ref<engine::GameObject> dayCardTemplate;
   engine::Ref<engine::GameObject> cardContainer;
+  /// Card n sits this far (interface pixels) from card n - 1, starting at the template's place.
+  engine::Vec2 cardSpacing{0, 0};
   engine::Ref<engine::ScrollRect> cardScroll;
   engine::Ref<engine::Button> claimButton;
   engine::Ref<engine::Button> closeButton;

@@ -25,7 +25,7 @@ void LuckyBoxPooler::SpawnTemplates() {
   const std::size_t count = std::min(static_cast<std::size_t>(std::max(numberOfInstances, 0)), spawnPositions.size());
   for (std::size_t k = 0; k < count; ++k) {
     engine::GameObject* box = engine::Instantiate(*original, spawnPositions[k], engine::Quat(1, 0, 0, 0));
-    box->SetName(original->name() + " " + std::to_string(k));
+    box->SetName(original->name() + std::to_string(k + 1));
     // The template waits hidden in the scene; its copies are live boxes.
     box->SetActive(true);
     placed_.push_back(box);
