@@ -6,6 +6,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/world/pedestrian_controller_new.h"
 #include "game/world/world_random.h"
 #include "platform/pedestrians/pedestrian_walker.h"
 
@@ -29,6 +30,7 @@ void CharacterEnabler::Awake() {
 void CharacterEnabler::OnTriggerEnter(engine::Collider& other) {
   if (!other.gameObject()->CompareTag(engine::Tag::Player)) return;
   if (auto* walker = GetComponent<platform::PedestrianWalker>()) walker->SetEnabled(false);
+  if (auto* walker = GetComponent<PedestrianControllerNew>()) walker->SetEnabled(false);
   if (c < static_cast<int>(characterList.size()))
     if (engine::GameObject* figure = characterList[static_cast<std::size_t>(c)].get())
       if (auto* animator = figure->GetComponentInChildren<engine::Animator>(true)) animator->SetEnabled(false);

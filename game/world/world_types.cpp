@@ -2,6 +2,7 @@
 #include "game/game_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "game/world/challenge_offer.h"
 #include "game/world/character_enabler.h"
 #include "game/world/chase_cut_scene_controller.h"
 #include "game/world/checkpoint.h"
@@ -12,6 +13,7 @@
 #include "game/world/disabale_cutscene.h"
 #include "game/world/distance_tracker.h"
 #include "game/world/draw_and_stop_inputs.h"
+#include "game/world/follow_player_vehicle.h"
 #include "game/world/health_system_ai.h"
 #include "game/world/lighning_effect.h"
 #include "game/world/missio_picker_data.h"
@@ -50,6 +52,8 @@ void RegisterWorldTypes() {
   engine::RegisterComponent<CharacterEnabler>("CharacterEnabler");
   engine::RegisterComponent<PedastrianDestroyer>("PedastrianDestroyer");
   engine::RegisterComponent<CivilPeople_Chase>("CivilPeople_Chase");
+  engine::RegisterComponent<FollowPlayerVehicle>("FollowPlayerVehicle");
+  engine::RegisterComponent<ChallengeOffer>("ChallengeOffer");
 }
 
 }  // namespace torvane::game
