@@ -2,8 +2,14 @@
 
 #include "engine/app/application.h"
 #include "engine/log/log.h"
+#include "game/services/store_links.h"
 
 namespace torvane::game::links {
+
+std::string StorePage() {
+  if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer) return std::string(kIosStorePage);
+  return AndroidStorePage();
+}
 
 void Open(std::string_view url, std::string_view what) {
   if (url.empty()) {

@@ -4,12 +4,12 @@
 
 namespace torvane::game::links {
 
-// Deployment values: the pages the launch, loading and menu screens open.
+// Deployment values: the pages the launch, loading and menu screens open. The game's own
+// Android store page follows the installed package (AndroidStorePage, game/services).
 
 /// The game's privacy-policy web page.
-inline constexpr std::string_view kPrivacyPolicyPage = "https://torvane.example/privacy";
-/// The game's page on the Android and the iOS store.
-inline constexpr std::string_view kAndroidStorePage = "https://play.google.com/store/apps/details?id=org.torvane.game";
+inline constexpr std::string_view kPrivacyPolicyPage = "https://torvane.example/privacy-policy";
+/// The game's page on the iOS store.
 inline constexpr std::string_view kIosStorePage = "https://apps.apple.com/app/id6400000000";
 /// The maker's listing of its apps on each store.
 inline constexpr std::string_view kAndroidMakerListing = "https://play.google.com/store/apps/dev?id=torvane";
@@ -17,10 +17,8 @@ inline constexpr std::string_view kIosMakerListing = "https://apps.apple.com/dev
 /// The store page of the maker's other app, offered from two menu buttons.
 inline constexpr std::string_view kOtherAppPage = "https://play.google.com/store/apps/details?id=org.torvane.offroad";
 
-/// The shared privacy and rate-us links of the game values; both start empty and nothing in
-/// the game assigns them, so their buttons open nothing.
-inline constexpr std::string_view kSharedPrivacyPolicyLink = "";
-inline constexpr std::string_view kSharedRateUsLink = "";
+/// The game's store page for the running platform (Android outside iOS).
+std::string StorePage();
 
 /// Opens a link through the platform; an empty link opens nothing and is noted in the log.
 void Open(std::string_view url, std::string_view what);

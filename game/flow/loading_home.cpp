@@ -11,6 +11,7 @@
 #include "game/foundation/prefs_keys.h"
 #include "game/foundation/run_wide.h"
 #include "game/menu/level_selection_manager.h"
+#include "game/services/global_value.h"
 
 namespace torvane::game {
 
@@ -76,7 +77,7 @@ void LoadingHome::LoadChosenScene() {
   engine::SceneManager::LoadScene(std::string(scene));
 }
 
-void LoadingHome::OpenPrivayPolicyLink() { links::Open(links::kSharedPrivacyPolicyLink, "shared privacy-policy"); }
+void LoadingHome::OpenPrivayPolicyLink() { links::Open(GlobalValue::PrivacyPolicyLink.value(), "shared privacy-policy"); }
 
 void LoadingHome::Register(engine::TypeBuilder<LoadingHome>& t) {
   RegisterLoadingFields(t);

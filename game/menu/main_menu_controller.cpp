@@ -78,8 +78,7 @@ void MainMenuController::Start() {
   SetShown(levelselectionpanel, false);
   SetShown(homePanel, true);
 
-  url = std::string(engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer ? links::kIosStorePage
-                                                                                                : links::kAndroidStorePage);
+  url = links::StorePage();
   shareTitle = kShareTitle;
 
   SetDefaultMapLocked();

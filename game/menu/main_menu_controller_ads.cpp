@@ -11,6 +11,8 @@
 #include "game/ads/ad_manager.h"
 #include "game/flow/links.h"
 #include "game/foundation/prefs_keys.h"
+#include "game/services/global_value.h"
+#include "platform/share/share_sheet.h"
 
 namespace torvane::game {
 
@@ -101,17 +103,24 @@ void MainMenuController::onclickdailyreward() { HideBanner(); }
 // ---------------------------------------------------------------- links and sharing
 
 void MainMenuController::OnShareButtonPressed() {
-  // Off the phone the share sheet is the log line.
-  Log::Infof("Share \"{}\": {}", shareTitle, url);
+  platform::ShareIntent intent;
+  intent.type = "text/plain";
+  intent.text = url;
+  intent.chooserTitle = shareTitle;
+  try {
+    platform::ShareSheet::Current().StartActivity(intent);
+  } catch (const engine::MissingService& missing) {
+    Log::Errorf("MainMenuController: nothing shared: {}", missing.what());
+  }
 }
 
 void MainMenuController::InGameRating() {
-  links::Open(OnIos() ? links::kIosStorePage : links::kAndroidStorePage, "store page");
+  links::Open(links::StorePage(), "store page");
   SetShown(inGameRating, false);
 }
 
-void MainMenuController::OpenRateUs() { links::Open(links::kSharedRateUsLink, "shared rate-us"); }
-void MainMenuController::OpenPrivayPolicyLink() { links::Open(links::kSharedPrivacyPolicyLink, "shared privacy-policy"); }
+void MainMenuController::OpenRateUs() { links::Open(GlobalValue::RateUsLink.value(), "shared rate-us"); }
+void MainMenuController::OpenPrivayPolicyLink() { links::Open(GlobalValue::PrivacyPolicyLink.value(), "shared privacy-policy"); }
 void MainMenuController::OpenPrivayPolicyLinkMenu() { links::Open(links::kPrivacyPolicyPage, "privacy-policy"); }
 
 void MainMenuController::MoreApps() {
