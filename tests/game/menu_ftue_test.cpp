@@ -12,7 +12,7 @@
 namespace torvane::game::menu_test {
 namespace {
 
-class GuidanceTest : public MenuTest {
+class FirstTimeGuidanceTest : public MenuTest {
  protected:
   /// An inactive object, so fields can be set before its components wake.
   static GameObject* Inactive(const std::string& name, GameObject* parent = nullptr) {
@@ -51,7 +51,7 @@ class GuidanceTest : public MenuTest {
   std::vector<GameObject*> cars;
 };
 
-TEST_F(GuidanceTest, AShowOfFifteenRevealsTheSelectButtonAt28SecondsWithEntry14OnShow) {
+TEST_F(FirstTimeGuidanceTest, AShowOfFifteenRevealsTheSelectButtonAt28SecondsWithEntry14OnShow) {
   ShowCarsFTUE* show = MakeShow(15);
   show->gameObject()->SetActive(true);
   EXPECT_EQ(OnShow(), 0);
@@ -68,7 +68,7 @@ TEST_F(GuidanceTest, AShowOfFifteenRevealsTheSelectButtonAt28SecondsWithEntry14O
   EXPECT_EQ(show->currentCarIndex, 14);
 }
 
-TEST_F(GuidanceTest, AShowOfFourteenCyclesWithoutEnd) {
+TEST_F(FirstTimeGuidanceTest, AShowOfFourteenCyclesWithoutEnd) {
   ShowCarsFTUE* show = MakeShow(14);
   show->gameObject()->SetActive(true);
   Run(28.1);
@@ -77,7 +77,7 @@ TEST_F(GuidanceTest, AShowOfFourteenCyclesWithoutEnd) {
   EXPECT_FALSE(show->SelectCar->gameObject()->activeSelf());
 }
 
-TEST_F(GuidanceTest, AReopenedShowGoesOnFromTheCurrentEntry) {
+TEST_F(FirstTimeGuidanceTest, AReopenedShowGoesOnFromTheCurrentEntry) {
   ShowCarsFTUE* show = MakeShow(15);
   show->gameObject()->SetActive(true);
   Run(4.05);
@@ -100,7 +100,7 @@ struct SwitchCase {
   bool expected;  // the element's state after the switch's object wakes (it starts true)
 };
 
-class StageSwitchTest : public GuidanceTest, public ::testing::WithParamInterface<SwitchCase> {};
+class StageSwitchTest : public FirstTimeGuidanceTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(StageSwitchTest, OnlyTheFirstStageSetsTheButtonAndTheElement) {
   const SwitchCase c = GetParam();
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StageSwitchTest,
                                            SwitchCase{2, false, true}, SwitchCase{3, false, true},
                                            SwitchCase{0, false, true}));
 
-TEST_F(GuidanceTest, TheButtonPairStaysDisabledForFourSecondsAfterEveryOpening) {
+TEST_F(FirstTimeGuidanceTest, TheButtonPairStaysDisabledForFourSecondsAfterEveryOpening) {
   GameObject* panel = Inactive("Panel");
   auto* pair = panel->AddComponent<InterectableButton>();
   auto* decline = GameObject::Create("Decline")->AddComponent<engine::Button>();
@@ -153,7 +153,7 @@ TEST_F(GuidanceTest, TheButtonPairStaysDisabledForFourSecondsAfterEveryOpening) 
   EXPECT_FALSE(accept->interactable);
 }
 
-TEST_F(GuidanceTest, TheAlertClosesItself5Point5SecondsAfterItOpens) {
+TEST_F(FirstTimeGuidanceTest, TheAlertClosesItself5Point5SecondsAfterItOpens) {
   GameObject* alert = Inactive("Alert");
   alert->AddComponent<DisablePanel>()->disablePanelAlert = alert;
   alert->SetActive(true);
@@ -163,7 +163,7 @@ TEST_F(GuidanceTest, TheAlertClosesItself5Point5SecondsAfterItOpens) {
   EXPECT_FALSE(alert->activeSelf());
 }
 
-TEST_F(GuidanceTest, ThePressEffectShrinksTheButtonUntilRelease) {
+TEST_F(FirstTimeGuidanceTest, ThePressEffectShrinksTheButtonUntilRelease) {
   GameObject* b = GameObject::Create("Button");
   auto* scaler = b->AddComponent<ButtonScaler>();
   scaler->pressedScale = 0.8f;
@@ -173,7 +173,7 @@ TEST_F(GuidanceTest, ThePressEffectShrinksTheButtonUntilRelease) {
   EXPECT_EQ(b->transform().localScale(), engine::Vec3(1, 1, 1));
 }
 
-TEST_F(GuidanceTest, FirstTimeButtonsReportTheirSteps) {
+TEST_F(FirstTimeGuidanceTest, FirstTimeButtonsReportTheirSteps) {
   PlayerPrefs::SetInt("GameSession", 1);
   Enter();
   menu.mc->onClickPlayFTUE();
