@@ -6,11 +6,11 @@
 #include "engine/app/application.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/reflect/type_info.h"
 #include "engine/scene/world.h"
 #include "game/ads/ad_manager.h"
 #include "game/flow/links.h"
 #include "game/foundation/prefs_keys.h"
+#include "game/rewards/daily_reward_calendar.h"
 #include "game/services/global_value.h"
 #include "platform/share/share_sheet.h"
 
@@ -38,20 +38,13 @@ void HideRectBanner() {
 
 bool OnIos() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
 
-// The daily reward belongs to the rewards subsystem; the grant reaches its live calendar by the
-// registered names, as scenes bind to it.
-constexpr char kCalendarClass[] = "DailyRewardCalendar";
-constexpr char kPayAgainOperation[] = "PayAgain";
-
 void PayDailyRewardAgain() {
-  const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(kCalendarClass);
-  const engine::OpInfo* op = type ? type->FindOp(kPayAgainOperation) : nullptr;
-  engine::Component* calendar = type && type->instance ? type->instance() : nullptr;
-  if (!op || !calendar) {
-    Log::Errorf("MainMenuController: no {} to pay the daily reward again", kCalendarClass);
+  DailyRewardCalendar* calendar = DailyRewardCalendar::instance.get();
+  if (!calendar) {
+    Log::Error("MainMenuController: no daily-reward calendar to pay the daily reward again");
     return;
   }
-  op->call(*calendar, engine::Value());
+  calendar->PayAgain();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // between the panels and the menu's rewarded-advert grants.
 #include "tests/game/menu_fixture.h"
 
+#include "game/rewards/daily_reward_calendar.h"
 #include "platform/vehicles/mobile_control.h"
 
 namespace torvane::game::menu_test {
@@ -255,6 +256,25 @@ INSTANTIATE_TEST_SUITE_P(RewardNumbers, MenuGrantTest,
                                            GrantCase{7, 0, &M::newModeUnlocked, true, "UnlockedDesert"},
                                            GrantCase{4, 0, nullptr, false, nullptr},
                                            GrantCase{5, 0, nullptr, false, nullptr}));
+
+TEST_F(MenuTest, RewardEightPaysTheDailyRewardJustClaimedOnceMore) {
+  Established(3, 300);
+  Enter();
+  PlayerPrefs::SetInt("RewardID", 8);
+  menu.mc->GiveReward();
+  EXPECT_TRUE(engine::Log::Contains("no daily-reward calendar"));
+  EXPECT_TRUE(Shown(menu.mc->DoubleYourDailyrewardpopup));
+  EXPECT_EQ(PlayerPrefs::GetInt("CoinBalance"), 300);
+
+  GameObject* holder = GameObject::Create("Calendar");
+  holder->SetActive(false);
+  auto* calendar = holder->AddComponent<DailyRewardCalendar>();
+  DailyRewardCalendar::instance = calendar;
+  calendar->lastClaimAmount = 150;
+  menu.mc->GiveReward();
+  EXPECT_EQ(PlayerPrefs::GetInt("CoinBalance"), 450);
+  EXPECT_EQ(TextOf(menu.mc->coinTextHome), "450");
+}
 
 TEST_F(MenuTest, OtherRewardNumbersShowNoPopup) {
   Established(3, 300);
