@@ -454,9 +454,10 @@ def controller():
              garagePos="/GaragePlaces/InGarage", garageDefaultPosition="/GaragePlaces/Menu",
              mianMenuCamera="/Main Camera",
              adMusic="/Music", adSound="/MenuController",
-             Click="sfx_click", coininsufficent="sfx_not_enough_coins", claimrewardsound="sfx_reward_claim",
-             onpaintapplysound="sfx_paint", ongaragebuttonsound="sfx_garage_button", nextbuttonsound="sfx_next",
-             menubg="music_menu", garagebg="music_garage",
+             # Clips of assets/audio (scripts/generate_audio.py).
+             Click="sfx_click", coininsufficent="sfx_level_failed", claimrewardsound="sfx_coin",
+             onpaintapplysound="sfx_level_pickup", ongaragebuttonsound="sfx_drift_button",
+             nextbuttonsound="sfx_checkpoint", menubg="music_menu", garagebg="music_cruising",
              musiconbtn=SETTINGS + "/MusicOn", musicoffbtn=SETTINGS + "/MusicOff", soundonbtn=SETTINGS + "/SoundOn",
              soundoffbtn=SETTINGS + "/SoundOff",
              steeringSelected=SETTINGS + "/Steering/Mark", UIButtonSelected=SETTINGS + "/Buttons/Mark",
