@@ -128,7 +128,7 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
   frontend::DesktopLoop loop(desk, hooks);
   std::string error;
   if (!loop.Open(error)) {
-    std::cerr << "torvane: no window can be opened (" << error << "); run with --headless to play without one\n";
+    std::cerr << "torvane: no window: " << error << "; run with --headless to play without one\n";
     return 1;
   }
   // The player watches and closes full-screen adverts: they stay open, and a reward is earned by

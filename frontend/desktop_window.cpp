@@ -15,12 +15,27 @@ DesktopWindow::~DesktopWindow() {
 
 bool DesktopWindow::Open(const std::string& title, int width, int height, bool fullscreen, bool vsync,
                          std::string& error) {
+  // Without a display server SDL would try the rest quietly and end up drawing off screen.
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (!(x11 && *x11) && !(wayland && *wayland) && !(chosen && *chosen)) {
+    error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
   }
   sdlVideo_ = true;
+  // SDL falls back to drawing off screen when there is no display; a player would see nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") && !(chosen && name == chosen)) {
+    error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -43,9 +58,9 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool f
   vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);
   if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) renderer_ = r;
-  engine::Log::Infof("window: {}x{} ({}x{} pixels), OpenGL {} on {}, vsync {}", this->width(), this->height(),
-                     pixelWidth(), pixelHeight(), reinterpret_cast<const char*>(glGetString(GL_VERSION)), renderer_,
-                     vsync_ ? "on" : "off");
+  engine::Log::Infof("window: {}x{} ({}x{} pixels) on {}, OpenGL {} on {}, vsync {}", this->width(), this->height(),
+                     pixelWidth(), pixelHeight(), name, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                     renderer_, vsync_ ? "on" : "off");
   return true;
 }
 
