@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   options.dataDir = dataDir.empty() ? torvane::engine::DefaultDataDir() : std::filesystem::path(dataDir);
+  // Before the store opens: Ctrl-C from here on ends the run cleanly (the window has SDL's own).
+  if (headless) torvane::app::Interrupt::Install();
   std::unique_ptr<torvane::engine::DataDirLock> dataDirLock;
   if (int refused = OpenDataDir(*options.dataDir, dataDirLock, options.store)) return refused;
   torvane::app::GameHost host(std::move(options));  // the store closes with the host, before the lock
@@ -151,6 +153,5 @@ int main(int argc, char** argv) {
     desktop.screenshotFile = screenshot.second;
     return torvane::app::RunDesktop(host, desktop);
   }
-  torvane::app::Interrupt::Install();
   return RunHeadless(host, frameTime, seconds);
 }
