@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/game_host.h"
+#include "engine/app/application.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
@@ -14,7 +15,9 @@
 #ifdef TORVANE_HAS_FRONTEND
 #include "frontend/advert_overlay.h"
 #include "frontend/desktop_loop.h"
+#include "frontend/system_links.h"
 #include "platform/ads/ad_network.h"
+#include "platform/share/desktop_share_sheet.h"
 #include "platform/vehicles/mobile_control.h"
 #endif
 
@@ -149,7 +152,14 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
     engine::PlayerPrefs::SetInt(entry.substr(0, eq), static_cast<std::int32_t>(value));
   }
   if (!options.startScene.empty()) host.world().LoadScene(options.startScene);
-  return loop.Run();
+  // Links go to the system's opener and shared text to the clipboard while the window lives.
+  engine::Application::SetOpenUrlHandler([](const std::string& url) { frontend::OpenUrl(url); });
+  if (auto* share = dynamic_cast<platform::DesktopShareSheet*>(&platform::ShareSheet::Current()))
+    share->SetClipboard([](const std::string& text) { frontend::CopyToClipboard(text); });
+  const int status = loop.Run();
+  engine::Application::SetOpenUrlHandler(nullptr);
+  if (auto* share = dynamic_cast<platform::DesktopShareSheet*>(&platform::ShareSheet::Current())) share->SetClipboard({});
+  return status;
 }
 
 #else
