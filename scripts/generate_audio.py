@@ -229,6 +229,8 @@ def clips():
         "car_wind": car_wind(rng),
         "car_brake": car_brake(rng),
         "car_crash": car_crash(rng),
+        # the forest's lightning: a rumble that dies away (its own seed, so the clips above stay as they are)
+        "sfx_thunder": [x * math.exp(-2.5 * i / RATE) for i, x in enumerate(noise(1.8, random.Random(11), 0.95))],
     }
 
 
