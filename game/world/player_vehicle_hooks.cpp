@@ -109,10 +109,10 @@ void PlayerVehicleHooks::Awake() {
     return;
   }
   vehicle->AddTriggerHook(*this, [this](engine::Collider& other) {
-    if (enabled()) TriggerRules(*other.gameObject());
+    if (enabled() && !lastTrigger_.Repeats(*other.gameObject())) TriggerRules(*other.gameObject());
   });
   vehicle->AddContactHook(*this, [this](const engine::Collision& c) {
-    if (enabled() && c.gameObject) ContactRules(*c.gameObject);
+    if (enabled() && c.gameObject && !lastContact_.Repeats(*c.gameObject)) ContactRules(*c.gameObject);
   });
   vehicle->AddFrameHook(*this, [this] {
     if (enabled()) FrameRules();
@@ -120,6 +120,15 @@ void PlayerVehicleHooks::Awake() {
   vehicle->AddNitrousHook(*this, [this](const platform::VehicleController::NitrousStep& step) {
     if (enabled()) NitrousReadout(step.boosting);
   });
+}
+
+bool PlayerVehicleHooks::LastTouch::Repeats(const engine::GameObject& o) {
+  const engine::World& w = engine::World::Current();
+  if (o.id() == other && w.fixedTime() == step && w.frameCount() == frame) return true;
+  other = o.id();
+  step = w.fixedTime();
+  frame = w.frameCount();
+  return false;
 }
 
 engine::Rigidbody* PlayerVehicleHooks::Body() const { return GetComponent<engine::Rigidbody>(); }

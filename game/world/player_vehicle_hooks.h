@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
@@ -74,6 +76,16 @@ class PlayerVehicleHooks : public engine::Component {
   static void Register(engine::TypeBuilder<PlayerVehicleHooks>& t);
 
  private:
+  /// The vehicle's colliders (its body and its "Player" shell) each report the same trigger or
+  /// solid object in a physics step; the rules count it once per step and frame.
+  struct LastTouch {
+    engine::ObjectId other{};
+    double step = -1;
+    std::int64_t frame = -1;
+    bool Repeats(const engine::GameObject& o);
+  };
+  LastTouch lastTrigger_, lastContact_;
+
   // Reflected forms of the routines: they start them on this vehicle.
   void StartIncreaseDrag();
   void StartExecuteAfterDelay(float delay);

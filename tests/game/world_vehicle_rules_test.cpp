@@ -358,3 +358,35 @@ TEST_F(VehicleRulesTest, AnAiRacerCreatedAfterThePlayersVehicleDoesNotTakeItsPla
 
 }  // namespace
 }  // namespace torvane::game::gameplay_test
+
+namespace torvane::game::gameplay_test {
+namespace {
+
+// The vehicle's body collider and its "Player" shell both report a gate or an obstacle in the
+// same physics step: the rules count each once.
+TEST_F(VehicleRulesTest, BothCollidersOfTheVehicleCountAsOnePassAndOneHit) {
+  Play(14, 14);
+  GameObject* car = Player().gameObject();
+  auto* body = car->AddComponent<engine::BoxCollider>();
+  GameObject* shell = GameObject::Create("Hitbox");
+  shell->SetTag(Tag::Player);
+  shell->transform().SetParent(&car->transform());
+  auto* shellBox = shell->AddComponent<engine::BoxCollider>();
+  GameObject* lap = Tagged(Tag::LapChecker);
+  auto* lapBox = lap->GetComponent<engine::BoxCollider>();
+  ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*body, *lapBox));
+  ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*shellBox, *lapBox));
+  EXPECT_EQ(level.gpc->lapcount, 1);
+  Frames(1);
+  ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*shellBox, *lapBox));
+  EXPECT_EQ(level.gpc->lapcount, 2) << "a later pass counts again";
+
+  GameObject* rock = Tagged(Tag::Obstacles, true);
+  auto* rockBox = rock->GetComponent<engine::BoxCollider>();
+  ASSERT_TRUE(engine::ContactDispatch::ContactEnter(*body, *rockBox, {0, 0, 1}, {0, 0, -1}));
+  ASSERT_TRUE(engine::ContactDispatch::ContactEnter(*shellBox, *rockBox, {0, 0, 1}, {0, 0, -1}));
+  EXPECT_EQ(level.gpc->counterhit, 2);
+}
+
+}  // namespace
+}  // namespace torvane::game::gameplay_test
