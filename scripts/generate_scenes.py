@@ -1083,6 +1083,9 @@ def free_mission(mission, k, respawns):
     return root, picker
 
 
+PEDESTRIAN_Y = 0.85  # a figure's centre when it stands on the ground
+
+
 def pedestrians(scene):
     """Pedestrians crossing the roads; the player's vehicle knocks them out."""
     if scene == SNOW:
@@ -1105,8 +1108,9 @@ def pedestrians(scene):
                                       comp("Rigidbody", useGravity=False, isKinematic=False, freezeRotation=True),
                                       walker,
                                       comp("CharacterEnabler", characterList=[path + "/Figure0", path + "/Figure1"])],
-                       figures, position=[x0, 0.0, z0]))
-        out.append(obj(f"Route{i}", children=[obj("A", position=[x0, 0.0, z0]), obj("B", position=[x1, 0.0, z1])]))
+                       figures, position=[x0, PEDESTRIAN_Y, z0]))
+        out.append(obj(f"Route{i}", children=[obj("A", position=[x0, PEDESTRIAN_Y, z0]),
+                                              obj("B", position=[x1, PEDESTRIAN_Y, z1])]))
     out.append(obj("ExitZone", [comp("BoxCollider", isTrigger=True, size=[4, 3, 4]), "PedastrianDestroyer"],
                    position=[walks[0][1][0] + 6, 1.0, walks[0][1][1]]))
     return [obj("Pedestrians", [comp("CivilPeople_Chase", animators=[])], out)]
