@@ -67,6 +67,14 @@ Camera* SceneCollector::ActiveCamera(const World& world) {
   return best;
 }
 
+std::shared_ptr<Material> SceneCollector::MaterialOf(const std::string& name) {
+  if (name.empty()) return nullptr;
+  if (auto m = Materials::Find(name)) return m;
+  // Scene files name materials kept as files; each is looked for once.
+  if (!triedMaterials_.insert(name).second) return nullptr;
+  return Materials::Load(name);
+}
+
 int SceneCollector::TextureOf(const std::string& name) {
   if (name.empty() || !textures_) return 0;
   auto it = textureCache_.find(name);
@@ -81,7 +89,7 @@ void SceneCollector::Walk(const GameObject& o, const glm::mat4& parent, int body
     Component* c = comp.get();
     if (!c->enabled()) continue;
     if (auto* mesh = dynamic_cast<MeshPrimitive*>(c)) {
-      std::shared_ptr<Material> mat = mesh->materialName.empty() ? nullptr : Materials::Find(mesh->materialName);
+      std::shared_ptr<Material> mat = MaterialOf(mesh->materialName);
       Color color = mesh->overrideColor ? mesh->color : (mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1});
       Vec3 size = mesh->size;
       if (mesh->shape == MeshPrimitive::Shape::Plane) size.y = 1;
@@ -226,7 +234,7 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
 
   for (const LineRenderer* line : lineRenderers_) {
     const auto points = line->WorldPositions();
-    std::shared_ptr<Material> mat = line->materialName.empty() ? nullptr : Materials::Find(line->materialName);
+    std::shared_ptr<Material> mat = MaterialOf(line->materialName);
     const Vec4 color = mat ? Rgba(mat->color) : Rgba(line->color);
     const float half = std::max(0.01f, line->width) / 2;
     const std::size_t n = points.size(), segments = line->loop ? n : n - 1;

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@ namespace torvane::engine {
 class Camera;
 class GameObject;
 class LineRenderer;
+class Material;
 }  // namespace torvane::engine
 
 namespace torvane::frontend {
@@ -53,10 +56,12 @@ class SceneCollector {
   };
   void Walk(const engine::GameObject& o, const glm::mat4& parent, int body, SceneView& out);
   int TextureOf(const std::string& name);
+  std::shared_ptr<engine::Material> MaterialOf(const std::string& name);
 
   TextureLookup textures_;
   GroundProbe ground_;
   std::map<std::string, int, std::less<>> textureCache_;
+  std::set<std::string, std::less<>> triedMaterials_;
   std::vector<Item> items_;
   std::vector<Body> bodies_;
   std::vector<const engine::LineRenderer*> lineRenderers_;

@@ -624,6 +624,8 @@ GAMEPLAY = "/GamePlay"
 VEHICLE_HEIGHT = 0.9  # a vehicle's origin above the ground when it rests on its wheels
 MUSIC_SOURCE = GAMEPLAY + "/Audio/Music"
 
+SCENERY = {SNOW: "scenery_snow", FOREST: "scenery_forest", DESERT: "scenery_desert", FREE: "scenery_town"}
+
 ENVIRONMENTS = {
     # scene: ground colour, light colour, sky colour (the camera's clear colour)
     SNOW: ("#e8eef5", "#dfe9ff", "#b9c8d8"),
@@ -1261,6 +1263,8 @@ def scene_file(scene):
     if scene == DESERT:
         objects.append(obj("Race", ["positioningManager"]))
     objects += extras + pedestrians(scene)
+    # Looks only (scripts/generate_scenery.py): roads, trees, buildings around the missions.
+    objects.append(instance(SCENERY[scene], "Scenery"))
     return {"scene": scene, "objects": objects}
 
 

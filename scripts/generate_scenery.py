@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Writes the scenery of the driving scenes as prefabs (assets/prefabs/scenery_*.prefab.json).
+
+Scenery is only looks: mesh primitives without colliders, so it changes nothing the game does.
+Roads are flat strips on the ground through the play area; trees, rocks, dunes and buildings
+stand in a belt around it, where no mission goes. Placement comes from a fixed seed.
+
+    scripts/generate_scenery.py
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(ROOT, "assets", "prefabs")
+
+# The missions keep to x -320..330, z -290..490; the ground reaches +-600.
+PLAY = (-340, 345, -300, 505)
+LIMIT = 585
+
+
+def mesh(name, shape, size, color, pos, rot=None, material=None):
+    fields = {"shape": shape, "size": size, "overrideColor": True, "color": color, "castShadows": False}
+    if material:
+        fields = {"shape": shape, "size": size, "material": material, "castShadows": False}
+    o = {"name": name, "position": [round(v, 2) for v in pos]}
+    if rot:
+        o["rotation"] = rot
+    o["components"] = [{"type": "MeshPrimitive", "fields": fields}]
+    return o
+
+
+def group(name, pos, children, yaw=0.0):
+    return {"name": name, "position": [round(v, 2) for v in pos], "rotation": [0, round(yaw, 1), 0],
+            "children": children}
+
+
+def belt_points(rng, count, spacing):
+    """Points around the play area, not too close to one another."""
+    points = []
+    tries = 0
+    while len(points) < count and tries < count * 60:
+        tries += 1
+        x, z = rng.uniform(-LIMIT, LIMIT), rng.uniform(-LIMIT, LIMIT)
+        if PLAY[0] < x < PLAY[1] and PLAY[2] < z < PLAY[3]:
+            continue
+        if any((x - px) ** 2 + (z - pz) ** 2 < spacing ** 2 for px, pz in points):
+            continue
+        points.append((x, z))
+    return points
+
+
+def pine(rng, i, x, z, snowy):
+    h = rng.uniform(9, 15)
+    kids = [mesh("Trunk", "Cylinder", [0.9, h * 0.35, 0.9], "#5d4030", [0, h * 0.17, 0])]
+    for k, (w, y) in enumerate(((h * 0.55, h * 0.42), (h * 0.42, h * 0.62), (h * 0.26, h * 0.8))):
+        kids.append(mesh(f"Needles{k}", "Sphere", [w, h * 0.34, w], "#24513a", [0, y, 0]))
+    if snowy:
+        kids.append(mesh("Snow", "Sphere", [h * 0.2, h * 0.12, h * 0.2], "#f4f8fc", [0, h * 0.9, 0]))
+    return group(f"Pine{i:03d}", [x, 0, z], kids, rng.uniform(0, 360))
+
+
+def leafy(rng, i, x, z):
+    h = rng.uniform(7, 11)
+    crown = rng.choice(["#3f7d2f", "#4c8a34", "#35692a", "#5a8f3a"])
+    return group(f"Tree{i:03d}", [x, 0, z], [
+        mesh("Trunk", "Cylinder", [0.9, h * 0.55, 0.9], "#6b4a33", [0, h * 0.27, 0]),
+        mesh("Crown", "Sphere", [h * 0.75, h * 0.6, h * 0.75], crown, [0, h * 0.7, 0]),
+        mesh("Crown2", "Sphere", [h * 0.5, h * 0.45, h * 0.5], crown, [h * 0.2, h * 0.9, h * 0.1]),
+    ], rng.uniform(0, 360))
+
+
+def cactus(rng, i, x, z):
+    h = rng.uniform(4, 7)
+    green = "#5f8f43"
+    kids = [mesh("Stem", "Capsule", [0.9, h, 0.9], green, [0, h / 2, 0])]
+    for side in (-1, 1):
+        if rng.random() < 0.8:
+            y = rng.uniform(h * 0.35, h * 0.6)
+            kids.append(mesh("Arm", "Capsule", [0.6, 1.4, 0.6], green, [side * 0.9, y, 0], [0, 0, 90]))
+            kids.append(mesh("ArmUp", "Capsule", [0.6, 2.0, 0.6], green, [side * 1.5, y + 0.9, 0]))
+    return group(f"Cactus{i:03d}", [x, 0, z], kids, rng.uniform(0, 360))
+
+
+def rock(rng, i, x, z, color):
+    s = rng.uniform(2, 6)
+    return group(f"Rock{i:03d}", [x, 0, z], [
+        mesh("Stone", "Sphere", [s * 1.3, s * 0.7, s], color, [0, s * 0.2, 0]),
+        mesh("Stone2", "Sphere", [s * 0.7, s * 0.5, s * 0.8], color, [s * 0.5, s * 0.1, s * 0.3]),
+    ], rng.uniform(0, 360))
+
+
+def mound(rng, i, x, z, color, name):
+    w = rng.uniform(25, 60)
+    return mesh(f"{name}{i:03d}", "Sphere", [w, rng.uniform(6, 14), w * rng.uniform(0.6, 1.2)], color, [x, -1, z],
+                [0, rng.uniform(0, 360), 0])
+
+
+def house(rng, i, x, z, wall, roof, tall=False):
+    w, d = rng.uniform(8, 14), rng.uniform(8, 12)
+    h = rng.uniform(14, 40) if tall else rng.uniform(4, 6)
+    kids = [mesh("Walls", "Box", [w, h, d], wall, [0, h / 2, 0], material="facade_" + wall[1:] if tall else None),
+            mesh("Door", "Box", [1.6, 2.4, 0.1], "#4e342e", [0, 1.2, d / 2 + 0.05])]
+    if tall:
+        kids.append(mesh("Roof", "Box", [w + 0.6, 0.6, d + 0.6], roof, [0, h + 0.3, 0]))
+    else:
+        side = math.hypot(w / 2, 2.2)
+        kids += [mesh("RoofL", "Box", [side, 0.4, d + 1], roof, [-w / 4, h + 1.0, 0], [0, 0, 24]),
+                 mesh("RoofR", "Box", [side, 0.4, d + 1], roof, [w / 4, h + 1.0, 0], [0, 0, -24])]
+        for k, wx in enumerate((-w / 3, w / 3)):
+            kids.append(mesh(f"Window{k}", "Box", [1.4, 1.2, 0.1], "#9fc6e8", [wx, h * 0.55, d / 2 + 0.05]))
+    return group(f"House{i:03d}", [x, 0, z], kids, rng.choice([0, 90, 180, 270]) + rng.uniform(-8, 8))
+
+
+def roads(color_edge):
+    """A cross road along the start line and three roads along the courses."""
+    out = [mesh("RoadStart", "Plane", [12, 0, 700], "#ffffff", [0, 0.03, -220], [0, 90, 0], material="road"),
+           mesh("RoadShoulder", "Plane", [16, 0, 700], color_edge, [0, 0.02, -220], [0, 90, 0])]
+    for k, x in enumerate((-280, 0, 280)):
+        out.append(mesh(f"Road{k}", "Plane", [12, 0, 760], "#ffffff", [x, 0.035, 160], material="road"))
+        out.append(mesh(f"RoadShoulder{k}", "Plane", [16, 0, 760], color_edge, [x, 0.025, 160]))
+    return out
+
+
+def scenery(kind, seed):
+    rng = random.Random(seed)
+    kids = []
+    if kind == "snow":
+        kids += roads("#c9d3dd")
+        kids += [pine(rng, i, x, z, True) for i, (x, z) in enumerate(belt_points(rng, 110, 22))]
+        kids += [mound(rng, i, x, z, "#f2f6fa", "Drift") for i, (x, z) in enumerate(belt_points(rng, 14, 80))]
+        kids += [house(rng, i, x, z, "#8d6e63", "#eef3f7") for i, (x, z) in enumerate(belt_points(rng, 8, 60))]
+    elif kind == "forest":
+        kids += roads("#5b5140")
+        pts = belt_points(rng, 150, 18)
+        kids += [(pine(rng, i, x, z, False) if i % 3 == 0 else leafy(rng, i, x, z)) for i, (x, z) in enumerate(pts)]
+        kids += [rock(rng, i, x, z, "#7b7b74") for i, (x, z) in enumerate(belt_points(rng, 20, 40))]
+        kids += [house(rng, i, x, z, "#c9b48f", "#7b3b2a") for i, (x, z) in enumerate(belt_points(rng, 8, 60))]
+    elif kind == "desert":
+        kids += roads("#c6a466")
+        kids += [mound(rng, i, x, z, "#e0c184", "Dune") for i, (x, z) in enumerate(belt_points(rng, 24, 70))]
+        kids += [cactus(rng, i, x, z) for i, (x, z) in enumerate(belt_points(rng, 60, 25))]
+        kids += [rock(rng, i, x, z, "#b07a4f") for i, (x, z) in enumerate(belt_points(rng, 30, 35))]
+        kids += [house(rng, i, x, z, "#d8b48a", "#b8865b") for i, (x, z) in enumerate(belt_points(rng, 6, 70))]
+    else:  # the free-roam town
+        kids += roads("#59705a")
+        walls = ["#b0bec5", "#cfd8dc", "#d7ccc8", "#a1887f", "#90a4ae"]
+        kids += [house(rng, i, x, z, rng.choice(walls), "#546e7a", tall=True)
+                 for i, (x, z) in enumerate(belt_points(rng, 40, 40))]
+        kids += [leafy(rng, i, x, z) for i, (x, z) in enumerate(belt_points(rng, 60, 20))]
+    return {"prefab": f"scenery_{kind}", "root": {"name": "Scenery", "children": kids}}
+
+
+def facade_materials():
+    """Tall buildings show rows of windows on their walls' colour."""
+    out = {}
+    for wall in ["#b0bec5", "#cfd8dc", "#d7ccc8", "#a1887f", "#90a4ae"]:
+        h = wall[1:]
+        rgb = [round(int(h[i:i + 2], 16) / 255, 3) for i in (0, 2, 4)]
+        out[f"facade_{h}"] = {"color": rgb + [1], "mainTexture": "window", "mainTextureScale": [2, 6]}
+    return out
+
+
+def main():
+    for kind, seed in (("snow", 11), ("forest", 12), ("desert", 13), ("town", 14)):
+        with open(os.path.join(OUT, f"scenery_{kind}.prefab.json"), "w") as f:
+            json.dump(scenery(kind, seed), f, separators=(",", ":"))
+            f.write("\n")
+    mats = os.path.join(ROOT, "assets", "materials")
+    os.makedirs(mats, exist_ok=True)
+    materials = facade_materials()
+    # Road strips: the road pattern across, its dashes repeating along the strip.
+    materials["road"] = {"color": [1, 1, 1, 1], "mainTexture": "road", "mainTextureScale": [1, 60]}
+    for name, m in materials.items():
+        with open(os.path.join(mats, f"{name}.mat.json"), "w") as f:
+            json.dump(m, f, indent=1)
+            f.write("\n")
+    print("wrote scenery_{snow,forest,desert,town}.prefab.json and the facade materials")
+
+
+if __name__ == "__main__":
+    main()
