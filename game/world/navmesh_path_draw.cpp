@@ -66,6 +66,7 @@ void NavmeshPathDraw::Register(engine::TypeBuilder<NavmeshPathDraw>& t) {
       .Field("recalculatePath", &N::recalculatePath)
       .Field("recalculationTime", &N::recalculationTime)
       .Field("groundLayers", &N::groundLayers)
+      .Property("path", &N::pathCorners, &N::SetPathCorners)
       .Field("lr", &N::lr)
       .Field("time", &N::time)
       .Field("stopped", &N::stopped)

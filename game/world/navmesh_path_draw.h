@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/nav/nav_path.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
@@ -30,6 +32,9 @@ class NavmeshPathDraw : public engine::Component {
   void Stop();
 
   const engine::NavPath& currentPath() const { return path; }
+  /// The last path's corners, as the reflected `path` (setting it replaces the corners).
+  std::vector<engine::Vec3> pathCorners() const { return path.corners; }
+  void SetPathCorners(std::vector<engine::Vec3> corners) { path.corners = std::move(corners); }
   bool isStopped() const { return stopped; }
 
   static void Register(engine::TypeBuilder<NavmeshPathDraw>& t);
