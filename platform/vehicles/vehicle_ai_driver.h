@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/math.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 
@@ -11,7 +12,14 @@ class WaypointPath;
 /// the current waypoint, holds its cruising speed on the straights and slows for sharp turns.
 /// A waypoint counts as reached within reachDistance; reaching the last one completes a lap and
 /// heads for the first again. Each fixed step it sets the vehicle's driver input; disabled, it
-/// leaves the car standing on its handbrake.
+/// leaves a racer standing on its handbrake and gives a player's car back to the player's controls.
+/// The same driver serves the AI racers and the player's autopilot.
+///
+/// Recovery (while `recover` is set): a car that wants to move but has stood still for stuckSeconds
+/// backs off for reverseSeconds with the wheels turned the other way, then drives at the waypoint
+/// again; after respawnAfter back-offs without reaching a waypoint, or once it has lain on its side
+/// or roof for flippedSeconds, it is put back on its wheels at the last waypoint it reached (where
+/// it started, before the first), facing the waypoint it is driving at.
 class VehicleAiDriver : public engine::Component {
  public:
   engine::Ref<WaypointPath> path;
@@ -25,8 +33,20 @@ class VehicleAiDriver : public engine::Component {
   /// Metres.
   float reachDistance = 5;
 
+  bool recover = true;
+  /// Seconds.
+  float stuckSeconds = 1.5f;
+  float reverseSeconds = 1.5f;
+  float flippedSeconds = 2;
+  int respawnAfter = 3;
+  /// Back-offs and respawns made so far.
+  int recoveries = 0;
+  int respawns = 0;
+
   /// Back to the first waypoint (laps are kept).
   void ResetWaypoint();
+  /// Puts the car back on its wheels at the last waypoint reached, at rest.
+  void Respawn();
 
   void OnEnable() override;
   void OnDisable() override;
@@ -36,6 +56,19 @@ class VehicleAiDriver : public engine::Component {
 
  private:
   VehicleController* Vehicle() const;
+  /// The input that heads for the current waypoint, and whether it asks to move at all.
+  struct Aim;
+  Aim AimAt(const VehicleController& v, const engine::Vec3& target) const;
+  void Reached(const engine::Vec3& waypoint);
+
+  enum class Phase { Drive, Reverse };
+  Phase phase_ = Phase::Drive;
+  float stuckTime_ = 0, flippedTime_ = 0, reverseTime_ = 0;
+  float reverseSteer_ = 0;
+  int triesSinceProgress_ = 0;
+  engine::Vec3 reverseFrom_{0, 0, 0};
+  bool haveRespawnPoint_ = false;
+  engine::Vec3 respawnPoint_{0, 0, 0};
 };
 
 }  // namespace torvane::platform
