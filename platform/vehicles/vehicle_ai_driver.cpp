@@ -24,6 +24,9 @@ constexpr float kStuckKmh = 3;
 constexpr float kBackOffDistance = 4;
 // Tilted further than this (up axis below it) the car lies on its side or roof.
 constexpr float kUprightCos = 0.3f;
+// Boosting: only roughly straight at the waypoint, and once under way.
+constexpr float kStraightDegrees = 10;
+constexpr float kBoostFromKmh = 40;
 // A respawned car is dropped from this high above the ground (m), onto its wheels.
 constexpr float kDropHeight = 1.0f;
 }  // namespace
@@ -72,6 +75,10 @@ VehicleAiDriver::Aim VehicleAiDriver::AimAt(const VehicleController& v, const Ve
   aim.input.steer = std::clamp(bearing / lock, -1.0f, 1.0f);
   if (speed < wanted) aim.input.throttle = std::clamp((wanted - speed) / 10.0f, 0.3f, 1.0f);
   else if (speed > wanted + 5) aim.input.brake = std::clamp((speed - wanted) / 20.0f, 0.2f, 1.0f);
+  if (useNitrous && std::fabs(bearing) < kStraightDegrees && speed > kBoostFromKmh) {
+    aim.input.boost = 1;
+    aim.input.throttle = 1;
+  }
   return aim;
 }
 
@@ -185,6 +192,7 @@ void VehicleAiDriver::Register(TypeBuilder<VehicleAiDriver>& t) {
       .Field("cruiseSpeedKmh", &A::cruiseSpeedKmh)
       .Field("cornerSpeedKmh", &A::cornerSpeedKmh)
       .Field("reachDistance", &A::reachDistance)
+      .Field("useNitrous", &A::useNitrous)
       .Field("recover", &A::recover)
       .Field("stuckSeconds", &A::stuckSeconds)
       .Field("reverseSeconds", &A::reverseSeconds)

@@ -32,6 +32,9 @@ class VehicleAiDriver : public engine::Component {
   float cornerSpeedKmh = 25;
   /// Metres.
   float reachDistance = 5;
+  /// Boosts on the straights (within 10 degrees of the waypoint, under way), as a player chasing a
+  /// win would; the vehicle's nitrous rules decide whether there is any left.
+  bool useNitrous = false;
 
   bool recover = true;
   /// Seconds.
