@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/log/log.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
@@ -82,6 +83,8 @@ VehicleAiDriver::Aim VehicleAiDriver::AimAt(const VehicleController& v, const Ve
   return aim;
 }
 
+void VehicleAiDriver::OnCollisionEnter(const Collision& collision) { pushingABody_ = collision.rigidbody != nullptr; }
+
 void VehicleAiDriver::Reached(const Vec3& waypoint) {
   respawnPoint_ = waypoint;
   haveRespawnPoint_ = true;
@@ -152,6 +155,8 @@ void VehicleAiDriver::FixedUpdate() {
     } else if (phase_ == Phase::Drive && flippedTime_ == 0) {
       const bool wantsToMove = aim.input.throttle > 0 && aim.wantedKmh > kStuckKmh;
       stuckTime_ = wantsToMove && std::fabs(v->forwardSpeedKmh()) < kStuckKmh ? stuckTime_ + dt : 0.0f;
+      // a chaser pressing on the car it caught keeps pressing
+      if (pushingABody_) stuckTime_ = 0;
       if (stuckTime_ >= stuckSeconds) {
         stuckTime_ = 0;
         if (triesSinceProgress_ >= respawnAfter) {

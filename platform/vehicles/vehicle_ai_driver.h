@@ -15,8 +15,8 @@ class WaypointPath;
 /// leaves a racer standing on its handbrake and gives a player's car back to the player's controls.
 /// The same driver serves the AI racers and the player's autopilot.
 ///
-/// Recovery (while `recover` is set): a car that wants to move but has stood still for stuckSeconds
-/// backs off for reverseSeconds with the wheels turned the other way, then drives at the waypoint
+/// Recovery (while `recover` is set): a car that wants to move but has stood still for stuckSeconds,
+/// last having touched something that does not move (a wall, not another car it is pushing), backs off for reverseSeconds with the wheels turned the other way, then drives at the waypoint
 /// again; after respawnAfter back-offs without reaching a waypoint, or once it has lain on its side
 /// or roof for flippedSeconds, it is put back on its wheels at the last waypoint it reached (where
 /// it started, before the first), facing the waypoint it is driving at.
@@ -54,6 +54,7 @@ class VehicleAiDriver : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
 
   static void Register(engine::TypeBuilder<VehicleAiDriver>& t);
 
@@ -69,6 +70,7 @@ class VehicleAiDriver : public engine::Component {
   float stuckTime_ = 0, flippedTime_ = 0, reverseTime_ = 0;
   float reverseSteer_ = 0;
   int triesSinceProgress_ = 0;
+  bool pushingABody_ = false;  // the last thing touched has a body: a car being pushed is no wall
   engine::Vec3 reverseFrom_{0, 0, 0};
   bool haveRespawnPoint_ = false;
   engine::Vec3 respawnPoint_{0, 0, 0};

@@ -67,6 +67,21 @@ TEST(VehicleAiRecoveryTest, StuckAgainstAWallItBacksOffAndReAims) {
   }
 }
 
+// Pressing on a car it has caught (a chaser on its quarry, here a car parked against a wall) is not
+// being stuck: the driver keeps pressing instead of backing off.
+TEST(VehicleAiRecoveryTest, PressingOnAnotherCarIsNotBeingStuck) {
+  VehicleWorld w;
+  VehicleWorld::Box("Wall", {0, 1, 14}, {24, 2, 1});
+  VehicleController* quarry = VehicleWorld::Car("Quarry", {0, 0, 10.5f}, 90);
+  quarry->playerInput = false;
+  VehicleController* chaser = VehicleWorld::Car("Chaser", {0, 0, -10}, 0);
+  VehicleAiDriver* ai = Drive(chaser, Driver::Racer, Course({{0, 0, 30}, {0, 0, 60}}), true);
+  w.Seconds(8);
+  EXPECT_EQ(ai->recoveries, 0);
+  EXPECT_EQ(ai->respawns, 0);
+  EXPECT_GT(chaser->transform().position().z, 4) << "up against the quarry";
+}
+
 // On its roof the car cannot drive anywhere; it is put back on its wheels where it last was on the
 // course (here, where it started), facing the waypoint, and drives on.
 TEST(VehicleAiRecoveryTest, UpsideDownItRespawnsOnItsWheelsAndDrivesOn) {
