@@ -344,6 +344,29 @@ bool RestoreBackup(const std::filesystem::path& from, const std::filesystem::pat
   return ok;
 }
 
+// Builds a new database beside `path` and renames it into place once its schema is
+// committed, so that a crash while the game starts for the first time never leaves an
+// empty file behind, which would read as a damaged one.
+Problem CreateFresh(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const fs::path building = WithSuffix(path, ".new");
+  std::error_code ec;
+  for (std::string_view suffix : {"", "-wal", "-shm"}) fs::remove(WithSuffix(building, suffix), ec);
+  Problem problem;
+  {
+    Opened opened = TryOpen(building);
+    problem = opened.problem;
+  }  // closing folds the log into the file
+  if (problem.kind == OpenFailure::None) {
+    fs::rename(building, path, ec);
+    if (ec) problem = {OpenFailure::Unusable, "cannot rename " + building.string() + ": " + ec.message()};
+    else SyncDirectory(path.parent_path());
+  }
+  if (problem.kind != OpenFailure::None)
+    for (std::string_view suffix : {"", "-wal", "-shm"}) fs::remove(WithSuffix(building, suffix), ec);
+  return problem;
+}
+
 // What stands in the database's place, when it cannot be a database file.
 std::optional<std::string> NotAFile(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
@@ -403,6 +426,10 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::filesystem
       }
       note = fmt::format("Preferences: database {} is damaged ({}); moved it to {}", path.string(), *damage, aside->string());
       damage.reset();
+    }
+    if (!fs::exists(path, ec)) {
+      const Problem created = CreateFresh(path);
+      if (created.kind != OpenFailure::None) return refuse(path, created.reason);
     }
     Opened opened = TryOpen(path);
     if (opened.problem.kind == OpenFailure::None) {
