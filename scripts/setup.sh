@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev
   xvfb xauth mesa-utils libgl1-mesa-dri imagemagick x11-apps fonts-dejavu-core
   ca-certificates sox
+  clang libclang-rt-14-dev
 )
 
 missing=()
