@@ -129,7 +129,10 @@ bool AdNetwork::EarnFullScreenReward() {
     if (!a || a->rewardEarned_) return;
     a->rewardEarned_ = true;
     const auto onRewardEarned = a->onRewardEarned_;
-    if (onRewardEarned) onRewardEarned(script_.reward);
+    if (onRewardEarned) {
+      ++rewardCallbacks_;
+      onRewardEarned(script_.reward);
+    }
   });
   return true;
 }
@@ -359,7 +362,10 @@ void AdNetwork::OpenFullScreenAd(AdId id) {
   if ((ad = LiveFullScreen(id)) && ad->earnsReward_) {
     ad->rewardEarned_ = true;
     const auto onRewardEarned = ad->onRewardEarned_;
-    if (onRewardEarned) onRewardEarned(script_.reward);
+    if (onRewardEarned) {
+      ++rewardCallbacks_;
+      onRewardEarned(script_.reward);
+    }
   }
   if (!LiveFullScreen(id) || script_.holdFullScreen) return;
   Schedule(0, true, [this, id] { CloseFullScreenAd(id); });

@@ -138,6 +138,8 @@ class AdNetwork : public std::enable_shared_from_this<AdNetwork> {
 
   bool Initialized() const { return initialized_; }
   int InitializeRequests() const { return initializeRequests_; }
+  /// Reward callbacks the network has made to shown rewarded adverts.
+  int RewardCallbacks() const { return rewardCallbacks_; }
   const std::vector<LoadRecord>& Loads() const { return loads_; }
   const std::vector<ShowRecord>& Shows() const { return shows_; }
   std::size_t LoadCount(AdFormat format) const;
@@ -193,6 +195,7 @@ class AdNetwork : public std::enable_shared_from_this<AdNetwork> {
   bool eventsOnMainThread_ = false;
   bool initialized_ = false;
   int initializeRequests_ = 0;
+  int rewardCallbacks_ = 0;
   std::uint64_t nextSeq_ = 0;
   std::uint64_t nextResponse_ = 1;
   std::vector<Pending> pending_;
