@@ -13,6 +13,7 @@
 #include "app/game_host.h"
 #include "app/interrupt.h"
 #include "app/scenario/scenario_runner.h"
+#include "app/soak.h"
 #include "engine/app/application.h"
 #include "engine/log/log.h"
 #include "engine/prefs/data_dir.h"
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"editor", "android", "ios"}));
   cli.add_option("--scenario", scenarios, "Run these scenario files and exit with their result")
       ->check(CLI::ExistingFile);
+  double soakSeconds = -1;
+  cli.add_option("--soak", soakSeconds,
+                 "Play every scene and mission headless for this much game time and check that memory does not grow")
+      ->check(NumberIn(0, 31'536'000, false, "seconds"));
 
   // --- desktop window ---------------------------------------------------------
   torvane::app::DesktopRunOptions desktop;
@@ -128,6 +133,14 @@ int main(int argc, char** argv) {
   torvane::app::HostOptions options;
   options.assetsDir = assetsDir.empty() ? torvane::app::FindAssetsDir(argv[0]) : std::filesystem::path(assetsDir);
   options.platform = platform;
+
+  if (soakSeconds >= 0) {
+    torvane::engine::Log::SetEchoToStderr(false);
+    torvane::app::SoakOptions soak;
+    soak.gameSeconds = soakSeconds;
+    soak.frameTime = frameTime;
+    return torvane::app::RunSoak(options, soak, std::cout);
+  }
 
   if (!scenarios.empty()) {
     // Scenarios start from an empty in-memory store with the outside world scripted.
