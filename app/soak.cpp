@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -16,7 +15,9 @@
 #include "engine/reflect/type_info.h"
 #include "engine/scene/world.h"
 #include "game/foundation/career_levels.h"
+#include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
+#include "platform/vehicles/waypoint_path.h"
 
 // Under AddressSanitizer malloc's own statistics stay empty; its allocator counts instead.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
@@ -51,31 +52,22 @@ std::vector<Visit> Round() {
   return visits;
 }
 
-/// The component types an autopilot of the player's vehicle would register under.
-const TypeInfo* AutopilotType() {
-  for (const TypeInfo* t : TypeRegistry::Get().All()) {
-    std::string name = t->name;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name.find("autopilot") != std::string::npos && t->create) return t;
-  }
+/// The player's car: the vehicle the player's controls drive, not an AI racer.
+platform::VehicleController* PlayerVehicle() {
+  for (platform::VehicleController* v : FindObjectsOfType<platform::VehicleController>())
+    if (v->playerInput && !v->GetComponent<platform::VehicleAiDriver>()) return v;
   return nullptr;
 }
 
-/// The player's vehicle, as the gameplay controller holds it; null outside a level.
-platform::VehicleController* PlayerVehicle() {
-  const TypeInfo* gpc = TypeRegistry::Get().Find("GamePlayController");
-  if (!gpc) return nullptr;
-  Component* controller = gpc->instance ? gpc->instance() : nullptr;
-  const FieldInfo* f = controller ? controller->type()->FindField("opencar") : nullptr;
-  if (!f) return nullptr;
-  const Value v = f->get(*controller);
-  if (!v.is<RefValue>()) return nullptr;
-  Object* o = Object::Resolve(v.as<RefValue>().id);
-  auto* go = dynamic_cast<GameObject*>(o);
-  if (!go) go = dynamic_cast<Component*>(o) ? static_cast<Component*>(o)->gameObject() : nullptr;
-  for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
-    if (auto* v2 = t->gameObject().GetComponent<platform::VehicleController>()) return v2;
-  return nullptr;
+/// The course a mission lays out for its player's car, when it has one.
+platform::WaypointPath* CourseOf(int level) {
+  const std::string route = fmt::format("/Missions/Mission{:02}/Course/Route", level);
+  platform::WaypointPath* found = nullptr;
+  World::Current().ForEachObject([&](GameObject& o) {
+    if (o.activeInHierarchy() && o.Path() == route) found = o.GetComponent<platform::WaypointPath>();
+    return found == nullptr;
+  });
+  return found;
 }
 
 }  // namespace
@@ -87,11 +79,10 @@ int RunSoak(HostOptions options, const SoakOptions& soak, std::ostream& out) {
   GameHost host(options);
   host.Boot(soak.frameTime);
   const std::vector<Visit> visits = Round();
-  const TypeInfo* autopilot = AutopilotType();
   // At least two rounds, so that the first warms every cache; a visit lasts at most 10 s of game time.
   const double perVisit = std::min(10.0, soak.gameSeconds / (2.0 * static_cast<double>(visits.size())));
   const int rounds = std::max(2, static_cast<int>(std::ceil(soak.gameSeconds / (perVisit * static_cast<double>(visits.size())))));
-  int loads = 0, missions = 0, driven = 0;
+  int loads = 0, missions = 0, driven = 0, autopiloted = 0;
   double played = 0;
   std::size_t heapAfterFirst = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -110,12 +101,24 @@ int RunSoak(HostOptions options, const SoakOptions& soak, std::ostream& out) {
       ++loads;
       missions += visit.level >= 0;
       bool drove = false;
+      // The autopilot drives the mission's course as a player would; elsewhere the soak wanders.
+      Ref<platform::VehicleController> player;
+      player = PlayerVehicle();
+      platform::WaypointPath* course = visit.level >= 0 ? CourseOf(visit.level) : nullptr;
+      if (player && course && !player->GetComponent<platform::VehicleAiDriver>()) {
+        auto* autopilot = player->gameObject()->AddComponent<platform::VehicleAiDriver>();
+        autopilot->path = course;
+        autopilot->cruiseSpeedKmh = player->maxSpeedKmh;
+        autopilot->cornerSpeedKmh = 60;
+        autopilot->useNitrous = true;
+        ++autopiloted;
+      }
       for (double t = 0; t < perVisit; t += soak.frameTime) {
         host.world().SetTimeScale(1);  // a pause or a popup must not stop the clock of the soak
-        if (platform::VehicleController* car = PlayerVehicle()) {
-          if (autopilot) {
-            if (!car->gameObject()->GetComponent(*autopilot)) car->gameObject()->AddComponent(*autopilot);
-          } else {
+        if (!player) player = PlayerVehicle();
+        if (platform::VehicleController* car = player.get()) {
+          car->controlEnabled = true;  // the first touch of the brake button, which a level waits for
+          if (!car->GetComponent<platform::VehicleAiDriver>()) {
             platform::VehicleInput in;
             in.throttle = 0.8f;
             in.steer = static_cast<float>(0.6 * std::sin(played / 3.0));
@@ -140,9 +143,10 @@ int RunSoak(HostOptions options, const SoakOptions& soak, std::ostream& out) {
   const double growth = static_cast<double>(heapAtEnd) - static_cast<double>(heapAfterFirst);
   const bool ok = growth <= soak.allowedGrowthBytes;
   out << fmt::format(
-             "soak: {} round(s), {} scene load(s), {} mission(s) started, {} driven by {}, {:.0f} s of game time; "
+             "soak: {} round(s), {} scene load(s), {} mission(s) started, {} visit(s) driven, {} by the autopilot, "
+             "{:.0f} s of game time; "
              "live heap {:.2f} MB after the first round, {:.2f} MB at the end ({:+.2f} MB, {} allowed): {}",
-             rounds, loads, missions, driven, autopilot ? autopilot->name : std::string("the soak's own input"), played,
+             rounds, loads, missions, driven, autopiloted, played,
              static_cast<double>(heapAfterFirst) / 1e6, static_cast<double>(heapAtEnd) / 1e6, growth / 1e6,
              fmt::format("{:.2f} MB", soak.allowedGrowthBytes / 1e6), ok ? "ok" : "GREW")
       << std::endl;

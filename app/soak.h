@@ -14,8 +14,9 @@ struct SoakOptions {
 };
 
 /// Plays the game headless for a long time: every scene of the build list in turn, every career
-/// mission started in its scene, the player's vehicle driven all along (by an autopilot component
-/// when the game registers one, else by the soak's own wandering input), with the scripted outside
+/// mission started in its scene, the player's vehicle driven all along (by the autopilot, the AI
+/// driver on the mission's course, where the mission lays one out; else by the soak's own wandering
+/// input), with the scripted outside
 /// world and an in-memory store. Live heap bytes are measured at the end of the first round and of
 /// the last; a growth beyond the allowance fails. Prints one summary line; returns the exit status.
 int RunSoak(HostOptions options, const SoakOptions& soak, std::ostream& out);
