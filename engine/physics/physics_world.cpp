@@ -221,6 +221,7 @@ void PhysicsImpl::Flush() {
   for (std::size_t i = 0; i < bodies.size(); ++i)
     if (!bodies[i]->built) Build(*bodies[i]);
   structureDirty = false;
+  SettleNewStatics();
 }
 
 void PhysicsImpl::Resolve(ColliderProxy& p) {
@@ -262,11 +263,12 @@ void PhysicsImpl::BuildStatic(ColliderProxy& p) {
   else
     dynamics.addCollisionObject(p.object.get(), btBroadphaseProxy::StaticFilter,
                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-  p.placed.Capture(t);
   p.lastScale = t.lossyScale();
+  p.Placed(p.collider->transform());
 }
 
 void PhysicsImpl::RemoveOwnObject(ColliderProxy& p) {
+  p.StopWatching();
   if (p.object) {
     dynamics.removeCollisionObject(p.object.get());
     p.object.reset();

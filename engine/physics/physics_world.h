@@ -36,6 +36,7 @@ class PhysicsWorld final : public FrameSystem {
   void OnUpdate(double dt) override;
   /// Builds the loaded scene's static objects and bodies now, so that its first step does not.
   void OnSceneLoaded() override;
+  FrameShare profileShare() const override { return FrameShare::Physics; }
 
   Vec3 gravity() const;
   void SetGravity(const Vec3& g);

@@ -16,42 +16,8 @@ namespace torvane::engine {
 /// What a btCollisionObject's user pointer holds, by its user index.
 enum ObjectKind : int { kForeignObject = 0, kColliderObject = 1, kBodyObject = 2 };
 
-/// The local poses of an object and its ancestors: comparing them tells whether the world pose may
-/// have changed, far cheaper than recomputing world matrices every step.
-struct PoseChain {
-  struct Link {
-    const Transform* transform = nullptr;
-    Vec3 position{0, 0, 0};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1, 1, 1};
-
-    void Capture(const Transform* t) { *this = {t, t->localPosition(), t->localRotation(), t->localScale()}; }
-    bool Same(const Transform* t) const {
-      return transform == t && position == t->localPosition() && rotation == t->localRotation() && scale == t->localScale();
-    }
-  };
-  Link self;                   // the object itself, kept inline: most static objects are roots
-  std::vector<Link> ancestors;  // parent first
-
-  void Capture(const Transform& t) {
-    self.Capture(&t);
-    ancestors.clear();
-    for (const Transform* at = t.parent(); at; at = at->parent()) ancestors.emplace_back().Capture(at);
-  }
-  bool Same() const {
-    const Transform* t = self.transform;
-    if (!self.Same(t)) return false;
-    std::size_t i = 0;
-    for (const Transform* at = t->parent(); at; at = at->parent(), ++i)
-      if (i == ancestors.size() || !ancestors[i].Same(at)) return false;
-    return i == ancestors.size();
-  }
-};
-
 /// A collider taking part in a simulation.
 struct ColliderProxy {
-  /// Static colliders: the object's poses when last placed (first: SyncStatics reads it every step).
-  PoseChain placed;
   PhysicsImpl* world = nullptr;
   Collider* collider = nullptr;
   ObjectId id;
@@ -72,6 +38,14 @@ struct ColliderProxy {
   /// Trigger on a body: its pose in the body frame.
   btTransform offset = btTransform::getIdentity();
   Vec3 lastScale{1, 1, 1};
+  /// Static colliders: the object whose transform is watched for moves, and its change count
+  /// when last placed.
+  ObjectId watched;
+  std::uint64_t placedCount = 0;
+
+  /// Records the placement of a static object just made and watches its transform.
+  void Placed(Transform& t);
+  void StopWatching();
 };
 
 /// A Rigidbody taking part in a simulation.
@@ -146,6 +120,8 @@ struct PhysicsImpl {
   std::vector<PairEntry> tracked, candidates, next;
   std::vector<PairEvent> events;
   std::vector<ObjectId> receivers;
+  std::vector<ObjectId> moved;  // SyncStatics' list of watched objects that moved
+  bool newStatics = false;      // static objects joined since the last SettleNewStatics
 
   int nextCallbackId = 1;
   struct StepHook {
@@ -187,6 +163,9 @@ struct PhysicsImpl {
   btRigidBody* Live(BodyRecord& r);
 
   // the step
+  /// Files static objects that joined among the broadphase's resting ones at once, so that a step
+  /// after a load does not do it for all of them.
+  void SettleNewStatics();
   void SyncStatics();
   /// Moves the body to its object's transform when that was set from code; true when it was. A body
   /// whose object was rescaled is torn down instead, to be rebuilt by the next Flush.

@@ -130,21 +130,50 @@ void PhysicsWorld::OnUpdate(double) {
 
 // ---------------------------------------------------------------- following transforms
 
+void ColliderProxy::Placed(Transform& t) {
+  if (!watched) {
+    t.Watch();
+    watched = t.gameObject().id();
+  }
+  placedCount = t.changeCount();
+  world->newStatics = true;
+}
+
+void ColliderProxy::StopWatching() {
+  if (!watched) return;
+  if (auto* o = dynamic_cast<GameObject*>(Object::Resolve(watched))) o->transform().Unwatch();
+  watched = {};
+}
+
+void PhysicsImpl::SettleNewStatics() {
+  if (!newStatics) return;
+  newStatics = false;
+  // The tree broadphase takes new objects into its moving set and moves those still resting to
+  // its fixed set one stage later, two passes on: for a whole level that is a long step.
+  for (int pass = 0; pass < 2; ++pass) broadphase.calculateOverlappingPairs(&dispatcher);
+}
+
+// Only the static objects whose transforms moved are visited: idle ones cost nothing per step.
 void PhysicsImpl::SyncStatics() {
-  for (std::size_t i = 0; i < proxies.size(); ++i) {
-    ColliderProxy& p = *proxies[i];
-    if (!p.object || p.body) continue;
-    if (p.placed.Same()) continue;
-    const Transform& t = p.collider->transform();
-    const Vec3 scale = t.lossyScale();
-    if (scale != p.lastScale) {
-      RemoveOwnObject(p);
-      BuildStatic(p);
-      continue;
+  world.TakeMovedWatched(moved);
+  for (ObjectId id : moved) {
+    auto* o = dynamic_cast<GameObject*>(Object::Resolve(id));
+    if (!o) continue;
+    const Transform& t = o->transform();
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      auto* c = dynamic_cast<Collider*>(o->components()[i].get());
+      if (!c || !c->proxy_) continue;
+      ColliderProxy& p = *c->proxy_;
+      if (p.world != this || !p.object || p.body || p.watched != id || t.changeCount() == p.placedCount) continue;
+      if (t.lossyScale() != p.lastScale) {
+        RemoveOwnObject(p);
+        BuildStatic(p);
+        continue;
+      }
+      p.object->setWorldTransform(ColliderPose(*c, t.localToWorldMatrix()));
+      dynamics.updateSingleAabb(p.object.get());
+      p.placedCount = t.changeCount();
     }
-    p.object->setWorldTransform(ColliderPose(*p.collider, t.localToWorldMatrix()));
-    dynamics.updateSingleAabb(p.object.get());
-    p.placed.Capture(t);
   }
 }
 

@@ -145,6 +145,7 @@ bool RegisterComponent(std::string name) {
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
   info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+  info.frameCallbacks = FrameCallbacksOf<T>();
   TypeSlot<T>::info = &info;
   TypeBuilder<T> b(info);
   T::Register(b);

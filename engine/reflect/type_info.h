@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/reflect/value.h"
+#include "engine/scene/frame_callback.h"
 
 namespace torvane::engine {
 
@@ -69,6 +71,8 @@ struct TypeInfo {
   /// The class-wide instance, for classes that keep one.
   std::function<Component*()> instance;
   std::function<bool(const Component&)> isInstance;  // dynamic type test
+  /// The frame callbacks the class overrides (FrameCallback bits).
+  std::uint8_t frameCallbacks = kCallsEveryFrameCallback;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;

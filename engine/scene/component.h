@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyPending_ = false;
   bool noUpdate_ = false, noFixedUpdate_ = false, noLateUpdate_ = false;
+  std::uint8_t frameCallbacks_ = kCallsEveryFrameCallback;  // which frame lists it joins
 };
 
 /// The destroy and instantiate operations of the component engines.

@@ -11,42 +11,110 @@ namespace torvane::engine {
 
 // ---------------------------------------------------------------- Transform
 
+const Transform* Transform::parentTransform() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  if (p == localPosition_) return;
+  Moved();
+  localPosition_ = p;
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+  const Quat n = glm::normalize(q);
+  if (n == localRotation_) return;
+  Moved();
+  localRotation_ = n;
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+  if (s == localScale_) return;
+  Moved();
+  localScale_ = s;
+}
+
+void Transform::SetLocalEulerAngles(const Vec3& deg) {
+  Moved();
+  localRotation_ = QuatFromEuler(deg);
+}
+
+void Transform::Moved() {
+  if (!dirty_) MarkDirty();
+}
+
+void Transform::MarkDirty() {
+  dirty_ = true;
+  ++changeCount_;
+  if (watchers_ && owner_.world_) owner_.world_->movedWatched_.push_back(owner_.id());
+  for (GameObject* c : owner_.children_)
+    if (!c->transform_.dirty_) c->transform_.MarkDirty();
+}
+
+void Transform::Refresh() const {
+  const Transform* parent = parentTransform();
+  if (parent && parent->dirty_) parent->Refresh();
+  // translate * rotate * scale, composed directly: the same values as the three products
+  const glm::mat4 r = glm::mat4_cast(localRotation_);
+  glm::mat4 local(r[0] * localScale_.x, r[1] * localScale_.y, r[2] * localScale_.z, glm::vec4(localPosition_, 1.0f));
+  if (parent) {
+    world_ = parent->world_ * local;
+    worldRotation_ = glm::normalize(parent->worldRotation_ * localRotation_);
+    worldScale_ = parent->worldScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
+}
+
+std::uint64_t Transform::changeCount() const {
+  // Read clean, so that the next change is counted (a dirty transform does not count again).
+  if (dirty_) Refresh();
+  return changeCount_;
+}
+
+void Transform::Watch() {
+  if (dirty_) Refresh();
+  ++watchers_;
+}
+
+void Transform::Unwatch() {
+  if (watchers_ > 0) --watchers_;
+}
+
 glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
-  if (owner_.parent_) return owner_.parent_->transform_.localToWorldMatrix() * local;
-  return local;
+  if (dirty_) Refresh();
+  return world_;
 }
 
 Vec3 Transform::position() const {
   if (!owner_.parent_) return localPosition_;
-  return Vec3(owner_.parent_->transform_.localToWorldMatrix() * glm::vec4(localPosition_, 1.0f));
+  if (dirty_) Refresh();
+  return Vec3(world_[3]);
 }
 
 void Transform::SetPosition(const Vec3& p) {
-  if (!owner_.parent_) {
-    localPosition_ = p;
-    return;
-  }
-  localPosition_ = Vec3(glm::inverse(owner_.parent_->transform_.localToWorldMatrix()) * glm::vec4(p, 1.0f));
+  const Transform* parent = parentTransform();
+  if (!parent) return SetLocalPosition(p);
+  SetLocalPosition(Vec3(glm::inverse(parent->localToWorldMatrix()) * glm::vec4(p, 1.0f)));
 }
 
 Quat Transform::rotation() const {
   if (!owner_.parent_) return localRotation_;
-  return glm::normalize(owner_.parent_->transform_.rotation() * localRotation_);
+  if (dirty_) Refresh();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const Quat& q) {
-  if (!owner_.parent_) {
-    localRotation_ = glm::normalize(q);
-    return;
-  }
-  localRotation_ = glm::normalize(glm::inverse(owner_.parent_->transform_.rotation()) * q);
+  const Transform* parent = parentTransform();
+  if (!parent) return SetLocalRotation(q);
+  SetLocalRotation(glm::inverse(parent->rotation()) * q);
 }
 
 Vec3 Transform::lossyScale() const {
   if (!owner_.parent_) return localScale_;
-  return owner_.parent_->transform_.lossyScale() * localScale_;
+  if (dirty_) Refresh();
+  return worldScale_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
@@ -86,6 +154,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   } else if (w) {
     w->RemoveRoot(&owner_);
   }
+  Moved();
   owner_.parent_ = np;
   if (np) np->children_.push_back(&owner_);
   else if (w) w->AddRoot(&owner_);
@@ -177,10 +246,11 @@ std::string GameObject::Path() const {
   return p;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
+void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type, std::uint8_t frameCallbacks) {
   Component* raw = c.get();
   raw->owner_ = this;
   raw->type_ = type;
+  raw->frameCallbacks_ = frameCallbacks;
   ObjectTable::Get().Issue(*raw);
   components_.push_back(std::move(c));
   if (World* w = World::CurrentOrNull()) {
@@ -200,7 +270,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   }
   auto c = type.create();
   Component* raw = c.get();
-  Attach(std::move(c), &type);
+  Attach(std::move(c), &type, type.frameCallbacks);
   return raw;
 }
 

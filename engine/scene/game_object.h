@@ -1,10 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/scene/frame_callback.h"
 #include "engine/scene/object.h"
 #include "engine/scene/tag.h"
 
@@ -12,6 +14,7 @@ namespace torvane::engine {
 
 class Component;
 class GameObject;
+class World;
 struct TypeInfo;
 
 /// Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
@@ -22,13 +25,13 @@ class Transform {
   GameObject& gameObject() const { return owner_; }
 
   const Vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p);
   const Quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const Quat& q);
   const Vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s);
   Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& deg) { localRotation_ = QuatFromEuler(deg); }
+  void SetLocalEulerAngles(const Vec3& deg);
 
   Vec3 position() const;
   void SetPosition(const Vec3& p);
@@ -60,11 +63,34 @@ class Transform {
   void SetSiblingIndex(int index);
   bool IsChildOf(const Transform& other) const;
 
+  /// Grows whenever the world pose may have changed (this object's local pose, an ancestor's, or
+  /// the parent itself): two equal readings mean the world pose did not change in between.
+  std::uint64_t changeCount() const;
+  /// While watched, each change of the world pose is reported to the object's world
+  /// (World::TakeMovedWatched), so that whoever mirrors the pose need not poll it. Counted.
+  void Watch();
+  void Unwatch();
+
  private:
+  /// The world pose is about to change: invalidates the cached poses of this subtree.
+  void Moved();
+  void MarkDirty();
+  /// Brings the cached world pose up to date, and the ancestors' first.
+  void Refresh() const;
+  const Transform* parentTransform() const;
+
   GameObject& owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+  // World pose cache. A dirty transform's descendants are all dirty too, so a clean one can be
+  // read without looking up the tree, and a change stops walking down at a dirty child.
+  mutable glm::mat4 world_{1.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool dirty_ = true;
+  std::uint32_t watchers_ = 0;
+  std::uint64_t changeCount_ = 0;
 };
 
 /// A scene object: name, tag, layer, activation, transform and an ordered list of components.
@@ -102,7 +128,7 @@ class GameObject final : public Object {
   T* AddComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
-    Attach(std::move(c), TypeOfOrNull<T>());
+    Attach(std::move(c), TypeOfOrNull<T>(), FrameCallbacksOf<T>());
     return raw;
   }
   /// Adds a component of a registered type by name; null for an unknown type.
@@ -143,7 +169,7 @@ class GameObject final : public Object {
   friend void DontDestroyOnLoad(GameObject*);
   template <class T>
   static const TypeInfo* TypeOfOrNull();
-  void Attach(std::unique_ptr<Component> c, const TypeInfo* type);
+  void Attach(std::unique_ptr<Component> c, const TypeInfo* type, std::uint8_t frameCallbacks);
 
   std::string name_;
   Tag tag_ = Tag::Untagged;
@@ -153,6 +179,7 @@ class GameObject final : public Object {
   bool destroyPending_ = false;
   bool dontDestroyOnLoad_ = false;
   bool placed_ = false;  // the world has run its activation pass for it
+  World* world_ = nullptr;  // the world that adopted it
   double destroyAt_ = -1;
   Transform transform_;
   GameObject* parent_ = nullptr;

@@ -40,6 +40,7 @@ World* World::CurrentOrNull() { return g_current; }
 
 GameObject* World::Adopt(std::unique_ptr<GameObject> obj) {
   GameObject* raw = obj.get();
+  raw->world_ = this;
   owned_.push_back(std::move(obj));
   roots_.push_back(raw);
   if (constructing()) {
@@ -58,7 +59,17 @@ void World::AddRoot(GameObject* o, int index) {
 
 void World::RemoveRoot(GameObject* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
 
-void World::Register(Component* c) { components_.push_back(c); }
+void World::Register(Component* c) {
+  components_.push_back(c);
+  if (c->frameCallbacks_ & kCallsUpdate) updaters_.push_back(c);
+  if (c->frameCallbacks_ & kCallsFixedUpdate) fixedUpdaters_.push_back(c);
+  if (c->frameCallbacks_ & kCallsLateUpdate) lateUpdaters_.push_back(c);
+}
+
+void World::TakeMovedWatched(std::vector<ObjectId>& out) {
+  out.clear();
+  out.swap(movedWatched_);
+}
 
 void World::EndConstruction() {
   if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
@@ -170,25 +181,37 @@ void World::RunFrame(double realSeconds) {
   deltaTime_ = realSeconds * timeScale_;
   time_ += deltaTime_;
 
+  FrameProfile* const profile = profile_;
+  const auto frameStart = profile ? FrameProfile::Clock::now() : FrameProfile::Clock::time_point{};
   MainThread::Drain();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
-  ApplyPendingLoad();
-  RunPendingStarts();
-  RunFixedSteps();
-  RunPendingStarts();
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (!c->noUpdate_ && c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->Update();
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    FrameProfile::Scope part(profile, systems_[i]->profileShare());
+    systems_[i]->OnFrameStart();
   }
-  RunInvokes();
-  RunRoutines();
-  for (FrameSystem* s : systems_) s->OnUpdate(deltaTime_);
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (!c->noLateUpdate_ && c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->LateUpdate();
+  ApplyPendingLoad();
+  {
+    FrameProfile::Scope part(profile, FrameShare::Logic);
+    RunPendingStarts();
+  }
+  RunFixedSteps();
+  {
+    FrameProfile::Scope part(profile, FrameShare::Logic);
+    RunPendingStarts();
+    CallEach(updaters_, &Component::noUpdate_, &Component::Update);
+    RunInvokes();
+    RunRoutines();
+  }
+  for (FrameSystem* s : systems_) {
+    FrameProfile::Scope part(profile, s->profileShare());
+    s->OnUpdate(deltaTime_);
+  }
+  {
+    FrameProfile::Scope part(profile, FrameShare::Logic);
+    CallEach(lateUpdaters_, &Component::noLateUpdate_, &Component::LateUpdate);
   }
   DestroyDue(false);
   Compact();
+  if (profile) profile->EndFrame(FrameProfile::Clock::now() - frameStart);
   g_current = saved;
 }
 
@@ -199,15 +222,31 @@ void World::RunFixedSteps() {
     fixedAccumulator_ -= kFixedDeltaTime;
     fixedTime_ += kFixedDeltaTime;
     inFixedStep_ = true;
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-      Component* c = components_[i];
-      if (!c->noFixedUpdate_ && c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    {
+      FrameProfile::Scope part(profile_, FrameShare::Logic);
+      CallEach(fixedUpdaters_, &Component::noFixedUpdate_, &Component::FixedUpdate);
     }
-    for (FrameSystem* s : systems_) s->OnFixedStep(kFixedDeltaTime);
+    for (FrameSystem* s : systems_) {
+      FrameProfile::Scope part(profile_, s->profileShare());
+      s->OnFixedStep(kFixedDeltaTime);
+    }
     inFixedStep_ = false;
+    FrameProfile::Scope part(profile_, FrameShare::Logic);
     RunPendingStarts();
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+}
+
+void World::CallEach(std::vector<Component*>& list, bool Component::*inherited, void (Component::*callback)()) {
+  bool prune = false;
+  for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
+    if (c->*inherited || !c->started_ || c->destroyPending_ || !c->isActiveAndEnabled()) continue;
+    (c->*callback)();
+    // The base version ran (an override that calls it): the component is done with this list.
+    prune = prune || c->*inherited;
+  }
+  if (prune) std::erase_if(list, [inherited](const Component* c) { return c->*inherited; });
 }
 
 // ---------------------------------------------------------------- invoke
@@ -399,7 +438,11 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::Compact() {
   if (componentsRemoved_) {
-    std::erase_if(components_, [](Component* c) { return c->owner_ == nullptr; });
+    const auto gone = [](const Component* c) { return c->owner_ == nullptr; };
+    std::erase_if(components_, gone);
+    std::erase_if(updaters_, gone);
+    std::erase_if(fixedUpdaters_, gone);
+    std::erase_if(lateUpdaters_, gone);
     std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return !o->id(); });
     graveyard_.clear();
     componentsRemoved_ = false;

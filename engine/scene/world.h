@@ -7,6 +7,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+#include "engine/scene/frame_profile.h"
 #include "engine/scene/game_object.h"
 
 namespace torvane::engine {
@@ -27,6 +28,8 @@ class FrameSystem {
   virtual void OnSceneUnloading() {}
   /// After a scene's objects have been created and activated.
   virtual void OnSceneLoaded() {}
+  /// Where a profiled frame counts the time of this system's calls.
+  virtual FrameShare profileShare() const { return FrameShare::Rest; }
 };
 
 /// Creates a scene's objects in the world; built by a scene source after it has validated the scene.
@@ -98,6 +101,13 @@ class World {
   void AddSystem(FrameSystem* s) { systems_.push_back(s); }
   void RemoveSystem(FrameSystem* s);
 
+  /// Objects whose watched transform (Transform::Watch) may have moved since the last call, in the
+  /// order they moved, possibly more than once; moved into `out`, which is cleared first.
+  void TakeMovedWatched(std::vector<ObjectId>& out);
+
+  /// Measures every frame into `profile` from now on (null: stop); the profile must outlive the frames.
+  void SetProfile(FrameProfile* profile) { profile_ = profile; }
+
   /// Sends the application pause / focus notifications to every active component.
   void SendApplicationPause(bool paused);
   void SendApplicationFocus(bool focused);
@@ -140,6 +150,9 @@ class World {
   void QueueStart(Component& c);
   void RunPendingStarts();
   void RunFixedSteps();
+  /// Calls one frame callback on the components of its list that are running, in the order
+  /// they were added; components added meanwhile wait for the next frame.
+  void CallEach(std::vector<Component*>& list, bool Component::*inherited, void (Component::*callback)());
   void RunInvokes();
   void RunRoutines();
   void ApplyPendingLoad();
@@ -160,6 +173,10 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
+  // Subsequences of components_ (same order): those whose class overrides the callback.
+  std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
+  std::vector<ObjectId> movedWatched_;
+  FrameProfile* profile_ = nullptr;
   std::vector<ObjectId> startQueue_;
   std::vector<ObjectId> startBatch_;
   std::vector<InvokeEntry> invokes_;
