@@ -123,6 +123,7 @@ void GameHost::CreateWorld() {
   world_.reset();
   systems_.clear();
   world_ = std::make_unique<World>();
+  world_->SetProfile(options_.profile);
   PhysicsWorld::Install(*world_);
   NavMeshWorld::Install(*world_);
   platform::TweenRunner::Install(*world_);

@@ -10,6 +10,7 @@ class World;
 class Preferences;
 class FrameSystem;
 class RunContext;
+class FrameProfile;
 }  // namespace torvane::engine
 
 namespace torvane::app {
@@ -21,6 +22,7 @@ struct HostOptions {
   std::shared_ptr<engine::Preferences> store;    // opened by the caller; used instead of opening dataDir's
   std::string platform = "editor";                // editor, android or ios
   bool scripted = false;  // scenario run: test doubles of the outside world, pinned clock
+  engine::FrameProfile* profile = nullptr;  // measures every frame of every world when set
 };
 
 /// Owns one running game: the world, the preferences store and the platform services,

@@ -12,6 +12,7 @@
 #include "app/desktop_game.h"
 #include "app/game_host.h"
 #include "app/interrupt.h"
+#include "app/profile_option.h"
 #include "app/scenario/scenario_runner.h"
 #include "app/soak.h"
 #include "engine/app/application.h"
@@ -128,9 +129,13 @@ int main(int argc, char** argv) {
   cli.add_option("--pref", desktop.storedValues, "Store KEY=NUMBER once the game has started (automation, repeatable)");
   // -----------------------------------------------------------------------------
 
+  // --- frame profile (headless and scenario runs), printed at exit -------------
+  torvane::app::ProfileOption profile(cli, std::cout);
+
   CLI11_PARSE(cli, argc, argv);
 
   torvane::app::HostOptions options;
+  options.profile = profile.profile();
   options.assetsDir = assetsDir.empty() ? torvane::app::FindAssetsDir(argv[0]) : std::filesystem::path(assetsDir);
   options.platform = platform;
 

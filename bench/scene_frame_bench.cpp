@@ -1,0 +1,182 @@
+// The frame of a real gameplay scene, loaded through the scene files, with idle static props added.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/log/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/memory_preferences.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/scene/world.h"
+#include "engine/scenefile/scene_files.h"
+#include "platform/ads/ad_network.h"
+#include "platform/analytics/analytics_service.h"
+#include "platform/http/scripted_http_client.h"
+#include "platform/tween/tween_runner.h"
+
+#include "tests/support/all_types.h"
+#include "tests/support/test_run.h"
+
+namespace {
+
+using namespace torvane;
+using namespace torvane::engine;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+/// A small fixed-seed generator, so every run measures the same props.
+class Lcg {
+ public:
+  float Next(float lo, float hi) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + (hi - lo) * static_cast<float>(state_ >> 40) / static_cast<float>(1ull << 24);
+  }
+
+ private:
+  std::uint64_t state_ = 777;
+};
+
+/// `count` boxes in groups of 50, as a level's fences and rocks are laid out, in the quarter of
+/// the map away from the start points so they never touch what drives.
+void AddProps(int count) {
+  Lcg rng;
+  GameObject* group = nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (i % 50 == 0) {
+      group = GameObject::Create("Props" + std::to_string(i / 50));
+      group->transform().SetPosition({rng.Next(50, 550), 0, rng.Next(50, 550)});
+    }
+    GameObject* o = GameObject::Create("Prop");
+    o->transform().SetParent(&group->transform(), false);
+    const Vec3 size(rng.Next(0.5f, 4), rng.Next(0.5f, 3), rng.Next(0.5f, 4));
+    o->transform().SetLocalPosition({rng.Next(-40, 40), size.y / 2, rng.Next(-40, 40)});
+    o->transform().SetLocalEulerAngles({0, rng.Next(0, 360), 0});
+    o->AddComponent<BoxCollider>()->SetSize(size);
+  }
+}
+
+/// The snow scene, level 0 of an established player, with the props added to the scene.
+class GameplayScene {
+ public:
+  explicit GameplayScene(int props) : files_(TORVANE_SOURCE_ASSETS) {
+    Log::SetEchoToStderr(false);
+    platform::ads::AdNetwork::Reset();
+    PlayerPrefs::Bind(&store_);
+    platform::AnalyticsService::SetCurrent(&analytics_);
+    platform::HttpClient::SetCurrent(&http_);
+    PlayerPrefs::SetInt("GameSession", 3);
+    PlayerPrefs::SetInt("FromMenu", 1);
+    PlayerPrefs::SetInt("FreeMode", 0);
+    PlayerPrefs::SetInt("LevelCount", 0);
+    PlayerPrefs::SetInt("PlayingPlayedLevel", 0);
+    PlayerPrefs::SetInt("CurrentSelectedLevel", 0);
+    physics_ = &PhysicsWorld::Install(world_);
+    platform::TweenRunner::Install(world_);
+    world_.SetBuildList({"SnowEnvironment"});
+    SceneSource source = files_.Source();
+    world_.SetSceneSource([source, props](const std::string& name) -> SceneCreator {
+      SceneCreator scene = source(name);
+      if (!scene) return {};
+      return [scene, props] {
+        scene();
+        AddProps(props);
+      };
+    });
+  }
+  ~GameplayScene() {
+    world_.DestroyEverything();
+    PlayerPrefs::Bind(nullptr);
+    platform::AnalyticsService::SetCurrent(nullptr);
+    platform::HttpClient::SetCurrent(nullptr);
+  }
+
+  /// Loads (again) and runs the load frame with no time passing: creation and Start, no step.
+  bool Load() {
+    world_.LoadScene("SnowEnvironment");
+    world_.RunFrame(0);
+    return world_.activeSceneName() == "SnowEnvironment";
+  }
+  World& world() { return world_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+ private:
+  // Destroyed after the world, which still reaches them while it shuts down.
+  MemoryPreferences store_;
+  platform::AnalyticsService analytics_;
+  platform::ScriptedHttpClient http_;
+  SceneFiles files_;
+  World world_;
+  PhysicsWorld* physics_ = nullptr;
+};
+
+void Describe(benchmark::State& state, GameplayScene& scene) {
+  state.counters["objects"] = static_cast<double>(scene.world().objectCount());
+  state.counters["statics"] = static_cast<double>(scene.physics().staticCount());
+  state.counters["bodies"] = static_cast<double>(scene.physics().bodyCount());
+}
+
+/// Where the measured frames' time went, in percent.
+void Shares(benchmark::State& state, const FrameProfile& profile) {
+  state.counters["physics_%"] = 100 * profile.Fraction(FrameShare::Physics);
+  state.counters["logic_%"] = 100 * profile.Fraction(FrameShare::Logic);
+}
+
+// A steady frame: 1/60 s, so two frames in three carry a fixed step, as the game runs.
+void BM_GameplayFrame(benchmark::State& state) {
+  GameplayScene scene(static_cast<int>(state.range(0)));
+  if (!scene.Load()) return state.SkipWithError("the snow scene did not load");
+  for (int i = 0; i < 180; ++i) scene.world().RunFrame(kFrame);  // past the level start
+  for (auto _ : state) scene.world().RunFrame(kFrame);
+  Describe(state, scene);
+}
+BENCHMARK(BM_GameplayFrame)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// The first frames of one fixed step each after the scene loaded: the time is the first one's,
+// `worst_us` the slowest of the first five (on average), against which a steady step compares.
+void BM_GameplayFirstStep(benchmark::State& state) {
+  GameplayScene scene(static_cast<int>(state.range(0)));
+  FrameProfile profile;
+  double worstSum = 0;
+  for (auto _ : state) {
+    if (!scene.Load()) return state.SkipWithError("the snow scene did not load");
+    double worst = 0;
+    for (int step = 0; step < 5; ++step) {
+      scene.world().SetProfile(step == 0 ? &profile : nullptr);
+      const auto start = std::chrono::steady_clock::now();
+      scene.world().RunFrame(World::kFixedDeltaTime);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (step == 0) state.SetIterationTime(seconds);
+      worst = std::max(worst, seconds);
+    }
+    scene.world().SetProfile(nullptr);
+    worstSum += worst;
+  }
+  Describe(state, scene);
+  Shares(state, profile);
+  state.counters["worst_us"] = worstSum * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_GameplayFirstStep)->Arg(0)->Arg(1000)->Arg(4000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
+
+// A steady frame of exactly one fixed step: the floor for the first one.
+void BM_GameplaySteadyStep(benchmark::State& state) {
+  GameplayScene scene(static_cast<int>(state.range(0)));
+  if (!scene.Load()) return state.SkipWithError("the snow scene did not load");
+  for (int i = 0; i < 150; ++i) scene.world().RunFrame(World::kFixedDeltaTime);
+  for (auto _ : state) scene.world().RunFrame(World::kFixedDeltaTime);
+  Describe(state, scene);
+}
+BENCHMARK(BM_GameplaySteadyStep)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
+
+namespace {
+const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
+// A benchmark program is one run of the game.
+torvane::testing::TestRun kRun;
+}  // namespace
