@@ -4,14 +4,14 @@
 #include <chrono>
 
 #include "engine/app/application.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/silent_audio_device.h"
 #include "engine/engine_types.h"
 #include "game/game_types.h"
 #include "platform/platform_types.h"
 #include "engine/audio/wav_clips.h"
 #include "engine/core/device_clock.h"
-#include "engine/core/main_thread.h"
 #include "engine/core/run_context.h"
-#include "engine/core/run_state.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_world.h"
@@ -52,12 +52,15 @@ constexpr std::chrono::sys_seconds kScenarioDate{std::chrono::seconds{1781524800
 
 }  // namespace
 
+// The outside world and the store: they outlive a relaunch, as a phone's services and storage
+// outlive the app. Everything else lives in the run context and starts over.
 struct GameHost::Services {
   std::unique_ptr<platform::HttpClient> http;
   platform::AnalyticsService analytics;
   platform::AndroidBridge android;
   std::unique_ptr<platform::review::StoreReview> review;
   std::unique_ptr<platform::ShareSheet> share;
+  std::unique_ptr<AudioDevice> audio = std::make_unique<SilentAudioDevice>();
   std::unique_ptr<SceneFiles> scenes;
 };
 
@@ -67,11 +70,10 @@ const std::vector<std::string>& GameHost::BuildList() {
   return list;
 }
 
-GameHost::GameHost(HostOptions options)
-    : options_(std::move(options)),
-      context_(std::make_unique<RunContext>()),
-      services_(std::make_unique<Services>()) {
+GameHost::GameHost(HostOptions options) : options_(std::move(options)), services_(std::make_unique<Services>()) {
   RegisterAllTypes();
+  // A context from the start, so that what opening the store says is in the run's log.
+  context_ = std::make_unique<RunContext>();
   // Scenario runs keep their clips to what each scenario registers.
   if (!options_.scripted) WavClips::LoadFolder(options_.assetsDir / "audio");
   if (options_.store) prefs_ = options_.store;
@@ -80,43 +82,62 @@ GameHost::GameHost(HostOptions options)
     if (options_.dataDir) Log::Error("the preferences database could not be opened; progress is kept in memory only");
     prefs_ = std::make_unique<MemoryPreferences>();
   }
-  PlayerPrefs::Bind(prefs_.get());
-
   if (options_.scripted) {
     services_->http = std::make_unique<platform::ScriptedHttpClient>();
     services_->review = std::make_unique<platform::review::ScriptedStoreReview>();
     services_->share = std::make_unique<platform::ScriptedShareSheet>();
-    DeviceClock::Pin(std::chrono::system_clock::time_point(kScenarioDate));
   } else {
     services_->http = std::make_unique<platform::CurlHttpClient>();
     services_->review = std::make_unique<platform::review::DesktopStoreReview>();
     services_->share = std::make_unique<platform::DesktopShareSheet>();
     if (options_.dataDir) services_->analytics.SetJournalPath((*options_.dataDir / "analytics.jsonl").string());
   }
+  services_->scenes = std::make_unique<SceneFiles>(options_.assetsDir);
+  DeviceClock::Setting clock;
+  if (options_.scripted) clock.pinned = std::chrono::system_clock::time_point(kScenarioDate);
+  StartRun(clock, {});
+}
+
+GameHost::~GameHost() {
+  world_.reset();
+  systems_.clear();
+  context_.reset();
+}
+
+void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<platform::ads::AdNetwork::Script>& ads) {
+  if (world_) {
+    world_.reset();
+    systems_.clear();
+    context_.reset();
+    context_ = std::make_unique<RunContext>();
+  }
+  PlayerPrefs::Bind(prefs_.get());
   platform::HttpClient::SetCurrent(services_->http.get());
   platform::AnalyticsService::SetCurrent(&services_->analytics);
   platform::AndroidBridge::SetCurrent(&services_->android);
   platform::review::StoreReview::SetCurrent(services_->review.get());
   platform::ShareSheet::SetCurrent(services_->share.get());
+  AudioDevice::SetCurrent(services_->audio.get());
+  DeviceClock::Restore(clock);
   platform::ads::AdNetwork::Reset();
-  services_->scenes = std::make_unique<SceneFiles>(options_.assetsDir);
+  if (ads) {
+    auto& network = platform::ads::AdNetwork::Current();
+    network.SetLoadSucceeds(ads->loadSucceeds);
+    network.SetLoadLatency(ads->loadLatency);
+    network.SetShowSucceeds(ads->showSucceeds);
+    network.SetRewardEarned(ads->rewardEarned);
+    network.SetHoldFullScreen(ads->holdFullScreen);
+  }
   const auto platform = options_.platform == "ios" ? std::optional(RuntimePlatform::IPhonePlayer)
                                                      : Application::PlatformFromName(options_.platform);
   Application::SetPlatform(platform.value_or(RuntimePlatform::Editor));
   CreateWorld();
 }
 
-GameHost::~GameHost() {
-  world_.reset();
-  systems_.clear();
-  platform::HttpClient::SetCurrent(nullptr);
-  platform::AnalyticsService::SetCurrent(nullptr);
-  platform::AndroidBridge::SetCurrent(nullptr);
-  platform::review::StoreReview::SetCurrent(nullptr);
-  platform::ShareSheet::SetCurrent(nullptr);
-  PlayerPrefs::Bind(nullptr);
-  MainThread::Clear();
-  if (options_.scripted) DeviceClock::Unpin();
+void GameHost::InstallAudioDevice(std::unique_ptr<AudioDevice> device) {
+  if (!device) return;
+  services_->audio = std::move(device);
+  AudioDevice::SetCurrent(services_->audio.get());
 }
 
 void GameHost::CreateWorld() {
@@ -147,23 +168,14 @@ void GameHost::CreateWorld() {
 }
 
 void GameHost::Boot(double frameSeconds) {
-  // A relaunch: every object goes, class-wide values return to their launch state,
-  // and the outside services start over; the preferences store stays.
+  // A relaunch: a new run. Every object and every run-wide value goes; the store, the device's
+  // clock and the scripted outside world stay, with nothing in flight.
+  const auto clock = DeviceClock::Current();
+  const auto ads = platform::ads::AdNetwork::Current().GetScript();
   world_->DestroyEverything();
-  RunState::Relaunch();
-  MainThread::Clear();
-  Input::Reset();
-  const auto script = platform::ads::AdNetwork::Current().GetScript();
-  platform::ads::AdNetwork::Reset();
-  auto& ads = platform::ads::AdNetwork::Current();
-  ads.SetLoadSucceeds(script.loadSucceeds);
-  ads.SetLoadLatency(script.loadLatency);
-  ads.SetShowSucceeds(script.showSucceeds);
-  ads.SetRewardEarned(script.rewardEarned);
-  ads.SetHoldFullScreen(script.holdFullScreen);
   services_->http->CancelAll();
   services_->analytics.ClearEvents();
-  CreateWorld();
+  StartRun(clock, ads);
   world_->LoadScene(0);
   Frame(frameSeconds);
 }

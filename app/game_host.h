@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/device_clock.h"
+#include "platform/ads/ad_network.h"
+
 namespace torvane::engine {
 class World;
 class Preferences;
 class FrameSystem;
 class RunContext;
 class FrameProfile;
+class AudioDevice;
 }  // namespace torvane::engine
 
 namespace torvane::app {
@@ -35,6 +39,8 @@ class GameHost {
   /// Starts (or restarts, as a relaunch) the application at build index 0 and runs one frame.
   void Boot(double frameSeconds);
   void Frame(double seconds);
+  /// Replaces the silent audio device (the desktop's sound output); kept across relaunches.
+  void InstallAudioDevice(std::unique_ptr<engine::AudioDevice> device);
   engine::World& world() { return *world_; }
   const HostOptions& options() const { return options_; }
 
@@ -43,9 +49,10 @@ class GameHost {
 
  private:
   void CreateWorld();
+  /// A fresh run context with the store and the outside world installed, and a new world.
+  void StartRun(const engine::DeviceClock::Setting& clock, const std::optional<platform::ads::AdNetwork::Script>& ads);
 
   HostOptions options_;
-  // First in, last out: everything below lives in this run.
   std::unique_ptr<engine::RunContext> context_;
   std::shared_ptr<engine::Preferences> prefs_;
   std::unique_ptr<engine::World> world_;

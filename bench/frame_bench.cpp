@@ -8,8 +8,7 @@
 #include "engine/scene/world.h"
 
 #include "bench/counting_allocator.h"
-#include "tests/support/all_types.h"
-#include "tests/support/test_run.h"
+#include "bench/bench_main.h"
 
 using torvane::bench::g_allocations;
 
@@ -62,10 +61,4 @@ BENCHMARK(BM_RunFrame2000Objects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
-
-namespace {
-const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
-// A benchmark program is one run of the game.
-torvane::testing::TestRun kRun;
-}  // namespace
+TORVANE_BENCHMARK_MAIN()

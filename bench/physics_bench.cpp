@@ -13,8 +13,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/world.h"
-#include "tests/support/all_types.h"
-#include "tests/support/test_run.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -142,10 +141,4 @@ BENCHMARK(BM_PathQuery_200m)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
-
-namespace {
-const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
-// A benchmark program is one run of the game.
-torvane::testing::TestRun kRun;
-}  // namespace
+TORVANE_BENCHMARK_MAIN()

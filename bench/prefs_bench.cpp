@@ -8,8 +8,7 @@
 
 #include "engine/log/log.h"
 #include "engine/prefs/sqlite_preferences.h"
-#include "tests/support/all_types.h"
-#include "tests/support/test_run.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -100,10 +99,4 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
-
-namespace {
-const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
-// A benchmark program is one run of the game.
-torvane::testing::TestRun kRun;
-}  // namespace
+TORVANE_BENCHMARK_MAIN()

@@ -10,8 +10,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
-#include "tests/support/all_types.h"
-#include "tests/support/test_run.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -172,10 +171,4 @@ BENCHMARK(BM_InstantiatePrefab)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
-
-namespace {
-const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
-// A benchmark program is one run of the game.
-torvane::testing::TestRun kRun;
-}  // namespace
+TORVANE_BENCHMARK_MAIN()

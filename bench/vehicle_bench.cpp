@@ -30,8 +30,7 @@
 #include "platform/vehicles/vehicle_wheel.h"
 #include "platform/vehicles/waypoint_path.h"
 
-#include "tests/support/all_types.h"
-#include "tests/support/test_run.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -459,10 +458,5 @@ BENCHMARK(BM_SnowLevelLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TORVANE_BENCHMARK_MAIN()
 
-namespace {
-const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
-// A benchmark program is one run of the game.
-torvane::testing::TestRun kRun;
-}  // namespace

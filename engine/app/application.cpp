@@ -1,5 +1,7 @@
 #include "engine/app/application.h"
 
+#include "engine/core/run_context.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -20,10 +22,8 @@ struct State {
   bool focused = true;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+RunValue<State> g_state;
+State& S() { return g_state.value(); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -1,5 +1,7 @@
 #include "engine/app/screen.h"
 
+#include "engine/core/run_context.h"
+
 #include "engine/reflect/type_builder.h"
 
 namespace torvane::engine {
@@ -12,10 +14,8 @@ struct State {
   int sleepTimeout = Screen::kSystemSetting;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+RunValue<State> g_state;
+State& S() { return g_state.value(); }
 
 }  // namespace
 

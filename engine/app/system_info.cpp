@@ -1,5 +1,7 @@
 #include "engine/app/system_info.h"
 
+#include "engine/core/run_context.h"
+
 #include "engine/reflect/type_builder.h"
 
 namespace torvane::engine {
@@ -10,10 +12,8 @@ struct State {
   int systemMemory = 8192;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+RunValue<State> g_state;
+State& S() { return g_state.value(); }
 
 }  // namespace
 

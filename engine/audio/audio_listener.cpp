@@ -1,5 +1,7 @@
 #include "engine/audio/audio_listener.h"
 
+#include "engine/core/run_context.h"
+
 #include "engine/reflect/type_builder.h"
 
 #include <cmath>
@@ -8,29 +10,32 @@
 
 namespace torvane::engine {
 namespace {
-float g_volume = 1;
-bool g_paused = false;
+struct ListenerState {
+  float volume = 1;
+  bool paused = false;
+};
+RunValue<ListenerState> g_listener;
 
-void Apply() { AudioDevice::Current().SetListener(g_volume, g_paused); }
+void Apply() { AudioDevice::Current().SetListener(g_listener.value().volume, g_listener.value().paused); }
 }  // namespace
 
-float AudioListener::volume() { return g_volume; }
+float AudioListener::volume() { return g_listener.value().volume; }
 
 void AudioListener::SetVolume(float v) {
-  g_volume = std::isnan(v) ? 0 : (v < 0 ? 0 : (v > 1 ? 1 : v));
+  g_listener.value().volume = std::isnan(v) ? 0 : (v < 0 ? 0 : (v > 1 ? 1 : v));
   Apply();
 }
 
-bool AudioListener::pause() { return g_paused; }
+bool AudioListener::pause() { return g_listener.value().paused; }
 
 void AudioListener::SetPause(bool paused) {
-  g_paused = paused;
+  g_listener.value().paused = paused;
   Apply();
 }
 
 void AudioListener::Reset() {
-  g_volume = 1;
-  g_paused = false;
+  g_listener.value().volume = 1;
+  g_listener.value().paused = false;
   Apply();
 }
 

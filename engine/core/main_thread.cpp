@@ -1,31 +1,39 @@
 #include "engine/core/main_thread.h"
 
+#include "engine/core/run_context.h"
+
 #include <mutex>
 #include <vector>
 
 namespace torvane::engine {
 namespace {
-std::mutex g_mutex;
-std::vector<std::function<void()>> g_pending;
+struct Queue {
+  std::mutex mutex;
+  std::vector<std::function<void()>> pending;
+};
+RunValue<Queue> g_queue;
 }  // namespace
 
 void MainThread::Post(std::function<void()> action) {
-  std::lock_guard lock(g_mutex);
-  g_pending.push_back(std::move(action));
+  auto& q = g_queue.value();
+  std::lock_guard lock(q.mutex);
+  q.pending.push_back(std::move(action));
 }
 
 void MainThread::Drain() {
   std::vector<std::function<void()>> batch;
   {
-    std::lock_guard lock(g_mutex);
-    batch.swap(g_pending);
+    auto& q = g_queue.value();
+    std::lock_guard lock(q.mutex);
+    batch.swap(q.pending);
   }
   for (auto& a : batch) a();
 }
 
 void MainThread::Clear() {
-  std::lock_guard lock(g_mutex);
-  g_pending.clear();
+  auto& q = g_queue.value();
+  std::lock_guard lock(q.mutex);
+  q.pending.clear();
 }
 
 }  // namespace torvane::engine

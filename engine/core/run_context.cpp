@@ -35,9 +35,16 @@ std::string ReadableTypeName(const std::type_info& type) {
 RunContext::RunContext() : previous_(g_current) { g_current = this; }
 
 RunContext::~RunContext() {
-  // Values may hold handles into the world; the world itself may be an owned service.
-  values_.clear();
-  while (!services_.empty()) services_.pop_back();
+  // Owned services go first, newest first, then the values. Either may still log or read a
+  // value while it goes; what that recreates is taken down by the next pass.
+  while (!services_.empty() || !values_.empty()) {
+    auto services = std::move(services_);
+    services_.clear();
+    while (!services.empty()) services.pop_back();
+    auto values = std::move(values_);
+    values_.clear();
+    while (!values.empty()) values.pop_back();
+  }
   if (g_current == this) g_current = previous_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,12 +82,20 @@ class RunContext {
     return key < services_.size() ? static_cast<T*>(services_[key].ptr) : nullptr;
   }
 
-  /// The storage of one per-run value, created from its initial value on first use.
-  template <class T>
-  T& Value(std::size_t key, const T& initial) {
+  /// A relaunch inside this context (tests that keep their world): every per-run value goes
+  /// back to its initial state on next use; the installed services stay.
+  void ClearValues() {
+    auto values = std::move(values_);
+    values_.clear();
+    while (!values.empty()) values.pop_back();
+  }
+
+  /// The storage of one per-run value, made by `make` on first use.
+  template <class T, class Make>
+  T& Value(std::size_t key, const Make& make) {
     if (key >= values_.size()) values_.resize(key + 1);
     auto& slot = values_[key];
-    if (!slot) slot = std::make_shared<T>(initial);
+    if (!slot) slot = make();
     return *static_cast<T*>(slot.get());
   }
 
@@ -102,8 +111,6 @@ class RunContext {
 
   RunContext* previous_;
   std::vector<Slot> services_;
-  // Values go before services on destruction (reverse order): a value may hold handles into
-  // the world or a service's resources.
   std::vector<std::shared_ptr<void>> values_;
 };
 
@@ -113,12 +120,16 @@ class RunContext {
 template <class T>
 class RunValue {
  public:
-  RunValue() : RunValue(T{}) {}
-  RunValue(T initial) : initial_(std::move(initial)), key_(detail::NextRunValueKey()) {}  // NOLINT
+  /// Each run starts from a default-constructed value.
+  RunValue() : make_([] { return std::shared_ptr<void>(std::make_shared<T>()); }), key_(detail::NextRunValueKey()) {}
+  /// Each run starts from a copy of `initial`.
+  RunValue(T initial)  // NOLINT: reads like the initialiser of the field it replaces
+      : make_([initial = std::move(initial)] { return std::shared_ptr<void>(std::make_shared<T>(initial)); }),
+        key_(detail::NextRunValueKey()) {}
   RunValue(const RunValue&) = delete;
   RunValue& operator=(const RunValue&) = delete;
 
-  T& value() const { return RunContext::Current().Value<T>(key_, initial_); }
+  T& value() const { return RunContext::Current().Value<T>(key_, make_); }
   operator T&() const { return value(); }  // NOLINT: reads like the field it replaces
   RunValue& operator=(T v) {
     value() = std::move(v);
@@ -135,10 +146,9 @@ class RunValue {
   {
     return &value();
   }
-  const T& initial() const { return initial_; }
 
  private:
-  T initial_;
+  std::function<std::shared_ptr<void>()> make_;
   std::size_t key_;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/input/input.h"
 
+#include "engine/core/run_context.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -66,10 +68,8 @@ struct State {
   std::set<std::string, std::less<>> reportedUnknown;
 };
 
-State& S() {
-  static auto* s = new State;  // never destroyed: an event system of a world torn down at exit still reaches it
-  return *s;
-}
+RunValue<State> g_state;
+State& S() { return g_state.value(); }
 
 bool Seen(std::int64_t fedAt) {
   const std::int64_t now = FrameNow();

@@ -1,22 +1,21 @@
 #include "engine/prefs/player_prefs.h"
 
-#include "engine/prefs/memory_preferences.h"
+#include "engine/core/run_context.h"
+#include "engine/prefs/preferences.h"
 
 namespace torvane::engine {
 namespace {
-
-Preferences* boundStore = nullptr;
-
-Preferences& Current() {
-  // Game code may run before the app binds a store (tests, tools); it must not crash.
-  static MemoryPreferences fallback;
-  return boundStore ? *boundStore : fallback;
-}
-
+Preferences& Current() { return RunContext::Current().Get<Preferences>(); }
 }  // namespace
 
-void PlayerPrefs::Bind(Preferences* store) { boundStore = store; }
-Preferences* PlayerPrefs::Bound() { return boundStore; }
+void PlayerPrefs::Bind(Preferences* store) {
+  if (store) RunContext::Current().Provide<Preferences>(*store);
+  else if (RunContext* context = RunContext::CurrentOrNull()) context->Withdraw<Preferences>();
+}
+Preferences* PlayerPrefs::Bound() {
+  RunContext* context = RunContext::CurrentOrNull();
+  return context ? context->Find<Preferences>() : nullptr;
+}
 
 int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue) { return Current().GetInt(key, defaultValue); }
 void PlayerPrefs::SetInt(std::string_view key, int32_t value) { Current().SetInt(key, value); }

@@ -1,5 +1,7 @@
 #include "engine/render/materials.h"
 
+#include "engine/core/run_context.h"
+
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -19,10 +21,8 @@ struct Registry {
   int instances = 0;
 };
 
-Registry& R() {
-  static auto* r = new Registry;  // never destroyed: renderers of a world torn down at exit still reach it
-  return *r;
-}
+RunValue<Registry> g_registry;
+Registry& R() { return g_registry.value(); }
 
 bool ReadFloats(const Json& j, std::size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;

@@ -8,33 +8,40 @@
 #include "engine/scene/object_table.h"
 
 namespace torvane::engine {
-namespace {
-World* g_current = nullptr;
-}
-
 namespace detail {
-double ScaledNow() { return g_current ? g_current->time() : 0; }
-double RealNow() { return g_current ? g_current->unscaledTime() : 0; }
-std::int64_t FrameNow() { return g_current ? g_current->frameCount() : 0; }
+double ScaledNow() {
+  const World* w = World::CurrentOrNull();
+  return w ? w->time() : 0;
+}
+double RealNow() {
+  const World* w = World::CurrentOrNull();
+  return w ? w->unscaledTime() : 0;
+}
+std::int64_t FrameNow() {
+  const World* w = World::CurrentOrNull();
+  return w ? w->frameCount() : 0;
+}
 }  // namespace detail
 
-World::World() : previous_(g_current) { g_current = this; }
+// A world belongs to the run it was made in; a second world of the same run (a test's) stands
+// in for the first until it goes.
+World::World() : context_(&RunContext::Current()), previous_(context_->Find<World>()) { context_->Provide<World>(*this); }
 
 World::~World() {
   DestroyEverything();
   routines_.clear();
-  if (g_current == this) g_current = previous_;
-}
-
-World& World::Current() {
-  if (!g_current) {
-    static World fallback;  // engine facades used before any world exists still work
-    return fallback;
+  if (context_->Find<World>() == this) {
+    if (previous_) context_->Provide<World>(*previous_);
+    else context_->Withdraw<World>(this);
   }
-  return *g_current;
 }
 
-World* World::CurrentOrNull() { return g_current; }
+World& World::Current() { return RunContext::Current().Get<World>(); }
+
+World* World::CurrentOrNull() {
+  RunContext* context = RunContext::CurrentOrNull();
+  return context ? context->Find<World>() : nullptr;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -171,8 +178,8 @@ void World::RunPendingStarts() {
 // ---------------------------------------------------------------- frame
 
 void World::RunFrame(double realSeconds) {
-  World* saved = g_current;
-  g_current = this;
+  World* saved = context_->Find<World>();
+  context_->Provide<World>(*this);
   if (realSeconds < 0) realSeconds = 0;
   if (realSeconds > kMaxFrameTime) realSeconds = kMaxFrameTime;
   ++frameCount_;
@@ -212,7 +219,7 @@ void World::RunFrame(double realSeconds) {
   DestroyDue(false);
   Compact();
   if (profile) profile->EndFrame(FrameProfile::Clock::now() - frameStart);
-  g_current = saved;
+  if (saved) context_->Provide<World>(*saved);
 }
 
 void World::RunFixedSteps() {
@@ -500,8 +507,8 @@ void World::ApplyPendingLoad() {
 }
 
 void World::DestroyEverything() {
-  World* saved = g_current;
-  g_current = this;
+  World* saved = context_->Find<World>();
+  context_->Provide<World>(*this);
   pendingScene_.clear();
   pendingDestroy_.clear();
   for (FrameSystem* s : systems_) s->OnSceneUnloading();
@@ -513,7 +520,7 @@ void World::DestroyEverything() {
   for (auto& e : routines_) e->stopped = true;
   Compact();
   activeScene_.clear();
-  g_current = saved;
+  if (saved) context_->Provide<World>(*saved);
 }
 
 void World::UnloadUnusedAssets() {

@@ -200,6 +200,7 @@ class World {
   std::int64_t frameCount_ = 0;
   std::uint64_t invokeSeq_ = 0, routineSeq_ = 0;
   int unloadCount_ = 0, scenesLoaded_ = 0;
+  RunContext* context_;
   World* previous_ = nullptr;
 };
 

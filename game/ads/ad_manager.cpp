@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "engine/app/application.h"
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
@@ -66,10 +65,6 @@ bool MenuPanelOpen(const engine::Component& menu, const char* field) {
   return panel && panel->activeInHierarchy();
 }
 
-const bool kRelaunchHook = [] {
-  engine::RunState::OnRelaunch([] { AdManager::Instance = nullptr; });
-  return true;
-}();
 
 }  // namespace
 

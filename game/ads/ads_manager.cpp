@@ -3,7 +3,6 @@
 #include "engine/reflect/type_builder.h"
 
 #include "engine/app/application.h"
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/scene/world.h"
 #include "game/ads/ad_handle_field.h"
@@ -16,27 +15,11 @@ using engine::Log;
 using engine::Ref;
 namespace ads = platform::ads;
 
-bool AdsManager::isBannerLoaded = false;
-bool AdsManager::isRectLoaded = false;
-bool AdsManager::isInterstitialAdLoaded = false;
-bool AdsManager::isInterstitialAdMenuLoaded = false;
-bool AdsManager::isRewardedAdLoaded = false;
 
 namespace {
 
 constexpr char kMenuScene[] = "MainMenu";
 
-const bool kRelaunchHook = [] {
-  engine::RunState::OnRelaunch([] {
-    AdsManager::Instance = nullptr;
-    AdsManager::isBannerLoaded = false;
-    AdsManager::isRectLoaded = false;
-    AdsManager::isInterstitialAdLoaded = false;
-    AdsManager::isInterstitialAdMenuLoaded = false;
-    AdsManager::isRewardedAdLoaded = false;
-  });
-  return true;
-}();
 
 // What a missing record reads as: the creation values and no units.
 const AdIDs& DefaultIds() {
@@ -112,7 +95,7 @@ void AdsManager::CreateBannerView() {
   DestroyBannerView();
   const auto position = adUnitIds ? adUnitIds->bannerAdPosition : DefaultIds().bannerAdPosition;
   _bannerView = std::make_unique<ads::BannerView>(myBannerAdID, ads::AdSize::Banner, ToAdPosition(position));
-  ListenToAdEvents(*_bannerView, &isBannerLoaded);
+  ListenToAdEvents(*_bannerView, &isBannerLoaded.value());
 }
 
 void AdsManager::LoadBannerAd() {
@@ -135,7 +118,7 @@ void AdsManager::CreateRectView() {
   DestroyRectView();
   const auto position = adUnitIds ? adUnitIds->rectAdPosition : DefaultIds().rectAdPosition;
   _rectView = std::make_unique<ads::BannerView>(myRectAdID, ads::AdSize::MediumRectangle, ToAdPosition(position));
-  ListenToAdEvents(*_rectView, &isRectLoaded);
+  ListenToAdEvents(*_rectView, &isRectLoaded.value());
 }
 
 void AdsManager::LoadRectAd() {

@@ -21,11 +21,11 @@ class AdsManager : public engine::Component {
   /// The live manager; null until the first one registers.
   static inline engine::ClassInstance<AdsManager> Instance;
   /// Class-wide: set when an advert of the kind loads, cleared on failure, close or destroy.
-  static bool isBannerLoaded;
-  static bool isRectLoaded;
-  static bool isInterstitialAdLoaded;
-  static bool isInterstitialAdMenuLoaded;
-  static bool isRewardedAdLoaded;
+  static inline engine::RunValue<bool> isBannerLoaded{false};
+  static inline engine::RunValue<bool> isRectLoaded{false};
+  static inline engine::RunValue<bool> isInterstitialAdLoaded{false};
+  static inline engine::RunValue<bool> isInterstitialAdMenuLoaded{false};
+  static inline engine::RunValue<bool> isRewardedAdLoaded{false};
 
   /// Use the ad network's public test units instead of adUnitIds.
   bool isTestAds = false;

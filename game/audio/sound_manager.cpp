@@ -1,5 +1,7 @@
 #include "game/audio/sound_manager.h"
 
+#include "engine/core/run_context.h"
+
 #include "engine/reflect/type_builder.h"
 
 #include "engine/log/log.h"
@@ -10,10 +12,8 @@ using engine::AudioSource;
 using engine::Log;
 
 namespace {
-SoundManager::MusicSourceHook& MusicHook() {
-  static SoundManager::MusicSourceHook hook;
-  return hook;
-}
+engine::RunValue<SoundManager::MusicSourceHook> g_musicHook;
+SoundManager::MusicSourceHook& MusicHook() { return g_musicHook.value(); }
 }  // namespace
 
 void SoundManager::SetGameplayMusicSource(MusicSourceHook hook) { MusicHook() = std::move(hook); }

@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 
@@ -14,20 +13,11 @@ namespace {
 using engine::Log;
 using engine::PlayerPrefs;
 
-std::optional<int>& Balance() {
-  static std::optional<int> balance;
-  return balance;
-}
+engine::RunValue<std::optional<int>> g_balance;
+engine::RunValue<std::string> g_key{RunWide::kDefaultCoinBalanceKey};
 
-std::string& Key() {
-  static std::string key = RunWide::kDefaultCoinBalanceKey;
-  return key;
-}
-
-const bool kRelaunchRegistered = [] {
-  engine::RunState::OnRelaunch([] { RunWide::Reset(); });
-  return true;
-}();
+std::optional<int>& Balance() { return g_balance.value(); }
+std::string& Key() { return g_key.value(); }
 
 }  // namespace
 
@@ -65,11 +55,5 @@ void RunWide::SetCoinBalanceKey(std::string key) {
   Key() = std::move(key);
 }
 
-void RunWide::Reset() {
-  Balance().reset();
-  Key() = kDefaultCoinBalanceKey;
-  currentCarIndex = 0;
-  currentmode = 0;
-}
 
 }  // namespace torvane::game

@@ -7,7 +7,7 @@ namespace torvane::game {
 
 /// The values that outlive the menu scene and last for the whole run: the in-memory coin
 /// balance with the key it is stored under, and the menu's class-wide vehicle slot and mode.
-/// They return to their launch state on a relaunch (engine RunState).
+/// They live in the run context: every run (and every relaunch) starts from the launch state.
 ///
 /// The coin balance works whatever scene is active, before and after a menu has run: until
 /// something sets it, the first read in a run loads it from the store.
@@ -52,8 +52,6 @@ class RunWide {
   /// 0 career, 1 free mode; read by the menu's loading screen.
   static inline engine::RunValue<int> currentmode{0};
 
-  /// Back to the launch state (called on every relaunch).
-  static void Reset();
 
  private:
   static int Store(long long balance);

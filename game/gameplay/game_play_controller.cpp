@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/player_prefs.h"
@@ -363,12 +362,5 @@ void GamePlayController::Register(engine::TypeBuilder<GamePlayController>& t) {
   t.Static("instance", &G::instance).Instance([]() -> engine::Component* { return instance.get(); });
 }
 
-namespace {
-
-const bool kRelaunchHook = [] {
-  engine::RunState::OnRelaunch([] { GamePlayController::instance = nullptr; });
-  return true;
-}();
-}  // namespace
 
 }  // namespace torvane::game

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "game/gameplay/game_play_controller.h"
 #include "game/services/analytics_events.h"
@@ -80,11 +79,5 @@ void MissionOpen::Register(engine::TypeBuilder<MissionOpen>& t) {
       .Instance([]() -> engine::Component* { return instance.get(); });
 }
 
-namespace {
-const bool kRelaunchHook = [] {
-  engine::RunState::OnRelaunch([] { MissionOpen::instance = nullptr; });
-  return true;
-}();
-}  // namespace
 
 }  // namespace torvane::game

@@ -1,5 +1,7 @@
 #include "platform/ads/ad_network.h"
 
+#include "engine/core/run_context.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -25,21 +27,22 @@ constexpr double kClockSlack = 1e-9;
 // Process-wide so that an advert of an old network can never be mistaken for a new one.
 std::atomic<std::uint64_t> g_nextAdId{1};
 
-std::shared_ptr<AdNetwork>& CurrentSlot() {
-  static std::shared_ptr<AdNetwork> slot;
-  return slot;
-}
+engine::RunValue<std::shared_ptr<AdNetwork>> g_network;
 
 }  // namespace
 
 AdNetwork& AdNetwork::Current() {
-  auto& slot = CurrentSlot();
-  if (!slot) slot.reset(new AdNetwork);
+  auto& slot = g_network.value();
+  if (!slot) throw engine::MissingService("no AdNetwork is installed in this run");
   return *slot;
 }
 
+bool AdNetwork::Installed() {
+  return engine::RunContext::CurrentOrNull() && g_network.value() != nullptr;
+}
+
 void AdNetwork::Reset() {
-  auto& slot = CurrentSlot();
+  auto& slot = g_network.value();
   if (slot) slot->retired_ = true;
   slot.reset(new AdNetwork);
   MobileAdsEventExecutor::Clear();

@@ -88,8 +88,10 @@ class AdNetwork : public std::enable_shared_from_this<AdNetwork> {
     bool rewardEarned;
   };
 
+  /// The run's network; throws engine::MissingService before Reset has installed one.
   static AdNetwork& Current();
-  /// Replaces the current network with a fresh default one and empties the SDK's
+  static bool Installed();
+  /// Installs a fresh default network in the current run (replacing any) and empties the SDK's
   /// main-thread queue. Adverts of the old network go quiet: no answer or event reaches them.
   static void Reset();
 

@@ -1,34 +1,42 @@
 #include "platform/ads/mobile_ads_event_executor.h"
 
+#include "engine/core/run_context.h"
+
 #include <mutex>
 #include <vector>
 
 namespace torvane::platform::ads {
 namespace {
 
-std::mutex g_mutex;
-std::vector<std::function<void()>> g_queued;
+struct Queue {
+  std::mutex mutex;
+  std::vector<std::function<void()>> queued;
+};
+engine::RunValue<Queue> g_queue;
 
 }  // namespace
 
 void MobileAdsEventExecutor::ExecuteInUpdate(std::function<void()> action) {
   if (!action) return;
-  std::lock_guard lock(g_mutex);
-  g_queued.push_back(std::move(action));
+  auto& q = g_queue.value();
+  std::lock_guard lock(q.mutex);
+  q.queued.push_back(std::move(action));
 }
 
 void MobileAdsEventExecutor::RunPending() {
   std::vector<std::function<void()>> batch;
   {
-    std::lock_guard lock(g_mutex);
-    batch.swap(g_queued);
+    auto& q = g_queue.value();
+    std::lock_guard lock(q.mutex);
+    batch.swap(q.queued);
   }
   for (auto& action : batch) action();
 }
 
 void MobileAdsEventExecutor::Clear() {
-  std::lock_guard lock(g_mutex);
-  g_queued.clear();
+  auto& q = g_queue.value();
+  std::lock_guard lock(q.mutex);
+  q.queued.clear();
 }
 
 }  // namespace torvane::platform::ads

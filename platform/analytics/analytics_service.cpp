@@ -1,5 +1,7 @@
 #include "platform/analytics/analytics_service.h"
 
+#include "engine/core/run_context.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,7 +22,6 @@ namespace {
 using engine::Log;
 using nlohmann::json;
 
-std::atomic<AnalyticsService*> g_current{nullptr};
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsNameChar(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
@@ -187,13 +188,12 @@ AnalyticsService::AnalyticsService() : impl_(std::make_unique<Impl>()) {}
 
 AnalyticsService::~AnalyticsService() = default;
 
-AnalyticsService& AnalyticsService::Current() {
-  if (AnalyticsService* set = g_current.load()) return *set;
-  static AnalyticsService fallback;
-  return fallback;
-}
+AnalyticsService& AnalyticsService::Current() { return engine::RunContext::Current().Get<AnalyticsService>(); }
 
-void AnalyticsService::SetCurrent(AnalyticsService* service) { g_current.store(service); }
+void AnalyticsService::SetCurrent(AnalyticsService* service) {
+  if (service) engine::RunContext::Current().Provide<AnalyticsService>(*service);
+  else if (auto* context = engine::RunContext::CurrentOrNull()) context->Withdraw<AnalyticsService>();
+}
 
 void AnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
   if (!continuation) {

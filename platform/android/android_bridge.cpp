@@ -1,10 +1,11 @@
 #include "platform/android/android_bridge.h"
 
+#include "engine/core/run_context.h"
+
 #include "engine/core/main_thread.h"
 
 namespace torvane::platform {
 namespace {
-AndroidBridge* g_current = nullptr;
 }  // namespace
 
 std::optional<PermissionAnswer> PermissionAnswerFromName(std::string_view name) {
@@ -23,13 +24,12 @@ std::string_view ToString(PermissionAnswer answer) {
   return "unknown";
 }
 
-AndroidBridge& AndroidBridge::Current() {
-  if (g_current) return *g_current;
-  static AndroidBridge fallback;
-  return fallback;
-}
+AndroidBridge& AndroidBridge::Current() { return engine::RunContext::Current().Get<AndroidBridge>(); }
 
-void AndroidBridge::SetCurrent(AndroidBridge* bridge) { g_current = bridge; }
+void AndroidBridge::SetCurrent(AndroidBridge* bridge) {
+  if (bridge) engine::RunContext::Current().Provide<AndroidBridge>(*bridge);
+  else if (auto* context = engine::RunContext::CurrentOrNull()) context->Withdraw<AndroidBridge>();
+}
 
 bool AndroidBridge::HasUserAuthorizedPermission(const std::string& permission) {
   calls_.push_back({Call::Kind::Check, permission, false});

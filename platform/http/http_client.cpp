@@ -1,14 +1,8 @@
 #include "platform/http/http_client.h"
 
-#include <atomic>
-
-#include "platform/http/curl_http_client.h"
+#include "engine/core/run_context.h"
 
 namespace torvane::platform {
-namespace {
-std::atomic<HttpClient*> g_current{nullptr};
-}  // namespace
-
 std::string_view ToString(HttpResult::Outcome outcome) {
   switch (outcome) {
     case HttpResult::Outcome::Success: return "Success";
@@ -19,13 +13,11 @@ std::string_view ToString(HttpResult::Outcome outcome) {
   return "Unknown";
 }
 
-HttpClient& HttpClient::Current() {
-  if (HttpClient* set = g_current.load()) return *set;
-  // Created on first use so that runs which never touch the network never start libcurl.
-  static CurlHttpClient fallback;
-  return fallback;
-}
+HttpClient& HttpClient::Current() { return engine::RunContext::Current().Get<HttpClient>(); }
 
-void HttpClient::SetCurrent(HttpClient* client) { g_current.store(client); }
+void HttpClient::SetCurrent(HttpClient* client) {
+  if (client) engine::RunContext::Current().Provide<HttpClient>(*client);
+  else if (auto* context = engine::RunContext::CurrentOrNull()) context->Withdraw<HttpClient>();
+}
 
 }  // namespace torvane::platform

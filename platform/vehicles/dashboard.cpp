@@ -2,7 +2,6 @@
 
 #include "engine/reflect/type_builder.h"
 
-#include "engine/core/run_state.h"
 #include "platform/vehicles/dashboard_button.h"
 #include "platform/vehicles/steering_wheel.h"
 
@@ -12,12 +11,8 @@ using namespace torvane::engine;
 
 namespace {
 
-Ref<Dashboard> g_current;
+engine::ClassInstance<Dashboard> g_current;
 
-const bool kRelaunchHook = [] {
-  RunState::OnRelaunch([] { g_current = nullptr; });
-  return true;
-}();
 
 bool Held(const Ref<DashboardButton>& b) { return b && b->pressed(); }
 

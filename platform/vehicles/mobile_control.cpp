@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/run_state.h"
+#include "engine/core/run_context.h"
 #include "engine/log/log.h"
 
 namespace torvane::platform {
 namespace {
 
-MobileControlMode g_mode = MobileControlMode::TouchScreen;
-float g_tilt = 0;
+engine::RunValue<MobileControlMode> g_mode{MobileControlMode::TouchScreen};
+engine::RunValue<float> g_tilt{0.0f};
 
-const bool kRelaunchHook = [] {
-  engine::RunState::OnRelaunch([] {
-    g_mode = MobileControlMode::TouchScreen;
-    g_tilt = 0;
-  });
-  return true;
-}();
 
 }  // namespace
 
@@ -26,12 +19,12 @@ MobileControlMode MobileControl::mode() { return g_mode; }
 
 void MobileControl::SetMode(MobileControlMode mode) { g_mode = mode; }
 
-int MobileControl::modeIndex() { return static_cast<int>(g_mode); }
+int MobileControl::modeIndex() { return static_cast<int>(g_mode.value()); }
 
 void MobileControl::SetModeIndex(int mode) {
   if (mode < 0 || mode > static_cast<int>(MobileControlMode::Gyroscope)) {
     engine::Log::Errorf("mobile control mode {} is not 0 (touch screen), 1 (steering wheel) or 2 (gyroscope); keeping {}",
-                        mode, static_cast<int>(g_mode));
+                        mode, static_cast<int>(g_mode.value()));
     return;
   }
   g_mode = static_cast<MobileControlMode>(mode);

@@ -1,5 +1,7 @@
 #include "platform/vehicles/screen_pointers.h"
 
+#include "engine/core/run_context.h"
+
 #include "engine/input/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
@@ -17,10 +19,8 @@ struct Cache {
   std::vector<ScreenPointers::Pointer> held;
 };
 
-Cache& TheCache() {
-  static Cache c;
-  return c;
-}
+RunValue<Cache> g_cache;
+Cache& TheCache() { return g_cache.value(); }
 
 ObjectId Over(Vec2 at) {
   Graphic* g = EventSystem::RaycastTop(at);

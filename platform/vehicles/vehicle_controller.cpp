@@ -2,6 +2,8 @@
 // side (the raycast vehicle and the drive) is in vehicle_controller_drive.cpp.
 #include "platform/vehicles/vehicle_controller.h"
 
+#include "engine/core/run_context.h"
+
 #include "engine/reflect/type_builder.h"
 
 #include <algorithm>
@@ -36,9 +38,10 @@ constexpr int kSparksPerCrash = 12;
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 /// Reports a sound clip that is not registered once per run, not once per car.
+engine::RunValue<std::set<std::string, std::less<>>> g_reportedClips;
+
 void ReportSilentClip(const AudioSource& s) {
-  static std::set<std::string, std::less<>> reported;
-  if (!reported.insert(s.clip).second) return;
+  if (!g_reportedClips.value().insert(s.clip).second) return;
   Log::Warningf("vehicle sound {}: no audio clip named '{}' is registered; vehicles using it stay silent",
                 s.gameObject()->Path(), s.clip);
 }

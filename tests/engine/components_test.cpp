@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/test_run.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -572,7 +574,7 @@ class AudioSourceTest : public EngineComponentsTest {
     AudioListener::Reset();
     AudioClips::Clear();
     world.DestroyEverything();  // sources stop on this device before it goes
-    AudioDevice::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
     EngineComponentsTest::TearDown();
   }
   AudioSource* Make(const std::string& clip, bool loop = false) {

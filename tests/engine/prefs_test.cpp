@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/run_context.h"
+#include "tests/support/test_run.h"
+
 #include "engine/log/log.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/memory_preferences.h"
@@ -620,7 +623,7 @@ class RecordingPreferences final : public Preferences {
 class PrefsPlayerPrefsTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    PlayerPrefs::Bind(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
     PlayerPrefs::DeleteAll();
   }
 };
@@ -645,19 +648,27 @@ TEST_F(PrefsPlayerPrefsTest, EveryCallReachesTheBoundStore) {
                                                  "DeleteAll", "Save", "Keys"}));
 }
 
-TEST_F(PrefsPlayerPrefsTest, UnboundCallsUseABuiltInStoreThatBindingDoesNotTouch) {
+TEST_F(PrefsPlayerPrefsTest, WithoutABoundStoreEveryCallIsAnErrorNamingTheStoreNotASilentStandIn) {
+  engine::RunContext bare;  // a run that nobody gave a store
   ASSERT_EQ(PlayerPrefs::Bound(), nullptr);
+  try {
+    PlayerPrefs::SetInt("coins", 3);
+    FAIL() << "an unbound store took a write";
+  } catch (const engine::MissingService& e) {
+    EXPECT_NE(std::string(e.what()).find("Preferences"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(PlayerPrefs::GetInt("coins"), engine::MissingService);
+}
+
+TEST_F(PrefsPlayerPrefsTest, EachRunReachesOnlyItsOwnStore) {
   PlayerPrefs::SetInt("coins", 3);
-  PlayerPrefs::Save();
-  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 3);
-
-  MemoryPreferences bound;
-  PlayerPrefs::Bind(&bound);
-  EXPECT_FALSE(PlayerPrefs::HasKey("coins"));
-  PlayerPrefs::SetString("coins", "bound");
-  EXPECT_EQ(bound.GetString("coins"), "bound");
-
-  PlayerPrefs::Bind(nullptr);
+  {
+    engine::RunContext next;
+    MemoryPreferences other;
+    PlayerPrefs::Bind(&other);
+    EXPECT_FALSE(PlayerPrefs::HasKey("coins"));
+    PlayerPrefs::SetString("coins", "other");
+  }
   EXPECT_EQ(PlayerPrefs::GetInt("coins"), 3);
 }
 

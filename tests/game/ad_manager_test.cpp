@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/test_run.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/application.h"
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/reflect/type_builder.h"
@@ -86,7 +87,7 @@ class AdManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ads::AdNetwork::Reset();
-    engine::RunState::Relaunch();
+    torvane::testing::TestRun::Current().Relaunch();
     engine::Application::Reset();
     engine::PlayerPrefs::DeleteAll();
     Log::Clear();
@@ -102,15 +103,15 @@ class AdManagerTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    platform::AnalyticsService::SetCurrent(nullptr);
-    platform::HttpClient::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
+    torvane::testing::TestRun::Current().Reinstall();
   }
 
   /// Drops every object and starts the outside services over, as a relaunch does.
   void Relaunch() {
     world.DestroyEverything();
     ads::AdNetwork::Reset();
-    engine::RunState::Relaunch();
+    torvane::testing::TestRun::Current().Relaunch();
     Log::Clear();
     menu = {};
   }

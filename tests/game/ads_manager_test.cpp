@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/test_run.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/app/application.h"
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/scene/world.h"
 #include "game/ads/ads_manager.h"
@@ -32,7 +33,7 @@ class AdsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ads::AdNetwork::Reset();
-    engine::RunState::Relaunch();
+    torvane::testing::TestRun::Current().Relaunch();
     engine::Application::Reset();
     Log::Clear();
     world.AddSystem(&pump);
@@ -162,7 +163,7 @@ TEST_F(AdsManagerTest, MenuInterstitialReloadsOnCloseOnlyInTheMenuScene) {
     SCOPED_TRACE(std::string(row.scene) + (row.menuKind ? " menu" : " gameplay"));
     world.DestroyEverything();
     ads::AdNetwork::Reset();
-    engine::RunState::Relaunch();
+    torvane::testing::TestRun::Current().Relaunch();
     AdsManager* m = MakeManager();
     world.LoadScene(row.scene);
     Frames(3);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/test_run.h"
+
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ class SoundManagerTest : public ::testing::Test {
   void TearDown() override {
     SoundManager::SetGameplayMusicSource(nullptr);
     world.DestroyEverything();
-    AudioDevice::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
     AudioClips::Clear();
   }
   SoundManager* Make(const std::string& name) {
@@ -155,7 +157,7 @@ class CarSoundsTest : public ::testing::Test {
   }
   void TearDown() override {
     world.DestroyEverything();
-    AudioDevice::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
     AudioClips::Clear();
   }
   /// A vehicle as the vehicle package builds it: its sound sources under one named child.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/test_run.h"
 #include <unistd.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
@@ -196,12 +197,12 @@ class RunWideTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PlayerPrefs::Bind(&store);
-    RunState::Relaunch();
+    torvane::testing::TestRun::Current().Relaunch();
     Log::Clear();
   }
   void TearDown() override {
-    RunState::Relaunch();
-    PlayerPrefs::Bind(nullptr);
+    torvane::testing::TestRun::Current().Relaunch();
+    torvane::testing::TestRun::Current().Reinstall();
   }
   MemoryPreferences store;
   World world;
@@ -247,7 +248,7 @@ TEST_F(RunWideTest, ARelaunchForgetsTheRunButNotTheStore) {
   RunWide::currentCarIndex = 4;
   RunWide::currentmode = 1;
   RunWide::SetCoinBalanceKey("OtherCoins");
-  RunState::Relaunch();
+  torvane::testing::TestRun::Current().Relaunch();
   EXPECT_EQ(RunWide::CoinBalance(), 100);
   EXPECT_EQ(RunWide::CoinBalanceKey(), "CoinBalance");
   EXPECT_EQ(RunWide::currentCarIndex, 0);
@@ -315,7 +316,7 @@ TEST(ProgressKeys, GarageSlotKeysAreOneBasedAndOnlyTheSlotsOwnIndexUnlocks) {
   }
   PlayerPrefs::SetInt("Car5Unlock", 4);
   EXPECT_TRUE(keys::IsSlotUnlocked(4));
-  PlayerPrefs::Bind(nullptr);
+  torvane::testing::TestRun::Current().Reinstall();
 }
 
 TEST(ProgressKeys, CalendarKeysCarryTheirInstanceNumber) {

@@ -5,6 +5,8 @@
 // surviving advert services. Scene names are real, so the scene-specific rules apply.
 #include <gtest/gtest.h>
 
+#include "tests/support/test_run.h"
+
 #include <array>
 #include <functional>
 #include <map>
@@ -14,7 +16,6 @@
 #include "engine/app/application.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/run_state.h"
 #include "engine/log/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/memory_preferences.h"
@@ -83,7 +84,7 @@ class GameplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ads::AdNetwork::Reset();
-    engine::RunState::Relaunch();
+    torvane::testing::TestRun::Current().Relaunch();
     engine::Application::Reset();
     PlayerPrefs::Bind(&store);
     engine::Log::Clear();
@@ -105,16 +106,16 @@ class GameplayTest : public ::testing::Test {
 
   void TearDown() override {
     world.DestroyEverything();
-    PlayerPrefs::Bind(nullptr);
-    platform::AnalyticsService::SetCurrent(nullptr);
-    platform::HttpClient::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
+    torvane::testing::TestRun::Current().Reinstall();
+    torvane::testing::TestRun::Current().Reinstall();
   }
 
   /// Starts over inside one test, as a fresh launch with an empty store would.
   void Relaunch() {
     world.DestroyEverything();
     ads::AdNetwork::Reset();
-    engine::RunState::Relaunch();
+    torvane::testing::TestRun::Current().Relaunch();
     store = engine::MemoryPreferences();
     engine::Log::Clear();
     analytics.ClearEvents();

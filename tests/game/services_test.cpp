@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_run.h"
+
 #include "tests/support/closed_port.h"
 
 #include "engine/core/main_thread.h"
@@ -63,7 +65,7 @@ class AnalyticsTest : public ::testing::Test {
   void TearDown() override {
     world.DestroyEverything();
     MainThread::Clear();
-    AnalyticsService::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.RunFrame(1.0 / 60);
@@ -202,7 +204,7 @@ class CheckInternetTest : public ::testing::Test {
   void SetUp() override { world.AddSystem(&pump); }
   void TearDown() override {
     world.DestroyEverything();
-    platform::HttpClient::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
   }
   CheckInternet* Place(const std::string& url) {
     auto* c = GameObject::Create("Ads")->AddComponent<CheckInternet>();
@@ -302,7 +304,7 @@ class NotificationPermissionTest : public ::testing::Test {
   }
   void TearDown() override {
     world.DestroyEverything();
-    platform::AndroidBridge::SetCurrent(nullptr);
+    torvane::testing::TestRun::Current().Reinstall();
   }
   void CreateAndRun() {
     GameObject::Create("Notifications")->AddComponent<NotificationPermission>();

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/test_run.h"
+
 #include <string>
 
 #include "engine/app/screen.h"
-#include "engine/core/run_state.h"
 #include "engine/input/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/image.h"
@@ -39,7 +40,7 @@ class DashboardTest : public ::testing::Test {
   ~DashboardTest() override {
     Input::Reset();
     engine::Screen::Reset();
-    engine::RunState::Relaunch();  // the mode and tilt are run-wide
+    torvane::testing::TestRun::Current().Relaunch();
   }
 
   template <class T>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/test_run.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -287,7 +289,7 @@ TEST_F(VehicleControllerTest, HittingASolidTaggedBoxTouchesOnceAndCrashes) {
   EXPECT_EQ(device.PlayCount("car_crash"), 1u);
   EXPECT_LT(car->transform().position().z, 25) << "the box stopped the car";
 
-  engine::AudioDevice::SetCurrent(nullptr);
+  torvane::testing::TestRun::Current().Reinstall();
   engine::AudioClips::Clear();
 }
 

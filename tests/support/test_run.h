@@ -1,18 +1,67 @@
 #pragma once
+#include "engine/audio/silent_audio_device.h"
 #include "engine/core/run_context.h"
+#include "engine/prefs/memory_preferences.h"
+#include "engine/prefs/player_prefs.h"
+#include "platform/ads/ad_network.h"
+#include "platform/analytics/analytics_service.h"
+#include "platform/android/android_bridge.h"
+#include "platform/http/http_client.h"
+#include "platform/http/scripted_http_client.h"
 
 namespace torvane::testing {
 
 /// One run for one test: a fresh run context with the test doubles of the outside world
-/// installed. The test binary makes one around every test; a test that needs a second
-/// (a relaunch) makes its own, which nests on top.
+/// installed — an in-memory store, a silent audio device, scripted HTTP (nothing reaches the
+/// network), an in-memory analytics journal, the Android bridge's defaults and the local test
+/// advert network. The test binary makes one around every test; a test that needs a second
+/// (a relaunch) makes its own, which nests on top and installs its own doubles.
 class TestRun {
  public:
-  TestRun() = default;
+  TestRun() : previous_(current_) {
+    current_ = this;
+    Reinstall();
+    platform::ads::AdNetwork::Reset();
+  }
+  ~TestRun() { current_ = previous_; }
+  TestRun(const TestRun&) = delete;
+  TestRun& operator=(const TestRun&) = delete;
+
+  /// The innermost test run.
+  static TestRun& Current() { return *current_; }
+
+  /// Puts this run's own doubles back in place of any a test installed.
+  void Reinstall() {
+    engine::PlayerPrefs::Bind(&prefs_);
+    engine::AudioDevice::SetCurrent(&audio_);
+    platform::HttpClient::SetCurrent(&http_);
+    platform::AnalyticsService::SetCurrent(&analytics_);
+    platform::AndroidBridge::SetCurrent(&android_);
+  }
+
+  /// A relaunch that keeps the test's world: every run-wide value back to its launch state and
+  /// a fresh advert network; the store and the other services stay.
+  void Relaunch() {
+    context_.ClearValues();
+    platform::ads::AdNetwork::Reset();
+  }
   engine::RunContext& context() { return context_; }
+  engine::MemoryPreferences& prefs() { return prefs_; }
+  engine::SilentAudioDevice& audio() { return audio_; }
+  platform::ScriptedHttpClient& http() { return http_; }
+  platform::AnalyticsService& analytics() { return analytics_; }
+  platform::AndroidBridge& android() { return android_; }
 
  private:
+  // The doubles outlive the context that points at them.
+  engine::MemoryPreferences prefs_;
+  engine::SilentAudioDevice audio_;
+  platform::ScriptedHttpClient http_;
+  platform::AnalyticsService analytics_;
+  platform::AndroidBridge android_;
   engine::RunContext context_;
+  TestRun* previous_;
+  static inline TestRun* current_ = nullptr;
 };
 
 }  // namespace torvane::testing
