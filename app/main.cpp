@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/desktop_game.h"
+#include "app/describe.h"
 #include "app/game_host.h"
 #include "app/interrupt.h"
 #include "app/profile_option.h"
@@ -132,7 +133,24 @@ int main(int argc, char** argv) {
   // --- frame profile (headless and scenario runs), printed at exit -------------
   torvane::app::ProfileOption profile(cli, std::cout);
 
+  // The reference of what scene files, delayed calls and scenarios can name.
+  std::string describeClass;
+  bool describe = false, describeJson = false;
+  cli.add_option("--describe", describeClass,
+                 "List the registered classes (or CLASS) with their fields, class-wide values and operations")
+      ->expected(0, 1)
+      ->trigger_on_parse()
+      ->each([&](const std::string&) { describe = true; });
+  auto* describeFlag = cli.add_flag("--json", describeJson, "With --describe: print JSON for tools");
   CLI11_PARSE(cli, argc, argv);
+  if (cli.count("--describe") > 0 || describe) {
+    torvane::engine::Log::SetEchoToStderr(false);
+    return torvane::app::Describe(describeClass, describeJson, std::cout, std::cerr);
+  }
+  if (describeFlag->count() > 0) {
+    std::cerr << "--json goes with --describe\n";
+    return 2;
+  }
 
   torvane::app::HostOptions options;
   options.profile = profile.profile();

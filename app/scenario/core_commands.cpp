@@ -17,6 +17,15 @@ namespace {
 
 using namespace torvane::engine;
 
+/// What the loader said at error level since the log held `from` lines, as ": A; B".
+std::string LoggedErrorsSince(std::size_t from) {
+  const auto lines = engine::Log::Lines();
+  std::string said;
+  for (std::size_t i = std::min(from, lines.size()); i < lines.size(); ++i)
+    if (lines[i].level == engine::LogLevel::Error) said += (said.empty() ? ": " : "; ") + lines[i].text;
+  return said;
+}
+
 std::optional<LineResult> Arity(std::span<const Word> a, std::size_t min, std::size_t max, const char* usage) {
   if (a.size() < min || a.size() > max) return LineResult::Error(std::string("usage: ") + usage);
   return std::nullopt;
@@ -72,10 +81,13 @@ const bool kRegistered = [] {
   ScenarioCommands::Add("load", [](ScenarioContext& c, std::span<const Word> a) {
     if (auto e = Arity(a, 1, 1, "load SCENE")) return *e;
     const int before = c.host.world().scenesLoaded();
+    const std::size_t logged = engine::Log::Lines().size();
     c.host.world().LoadScene(a[0].text);
-    if (!c.host.world().sceneLoadPending()) return LineResult::Error("scene " + a[0].text + " cannot be loaded");
+    if (!c.host.world().sceneLoadPending())
+      return LineResult::Error("scene " + a[0].text + " cannot be loaded" + LoggedErrorsSince(logged));
     c.RunFrames(1);
-    if (c.host.world().scenesLoaded() == before) return LineResult::Error("scene " + a[0].text + " failed to load");
+    if (c.host.world().scenesLoaded() == before)
+      return LineResult::Error("scene " + a[0].text + " failed to load" + LoggedErrorsSince(logged));
     return LineResult::Ok();
   });
 
@@ -274,7 +286,8 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::AddExpect("field", [](ScenarioContext& c, std::span<const Word> a) {
-    if (a.size() != 2 && !(a.size() == 3 && IsComparison(a[1]))) return LineResult::Error("usage: expect field CLASS.FIELD [OP] VALUE");
+    if (a.size() != 2 && !(a.size() == 3 && IsComparison(a[1])))
+      return LineResult::Error("usage: expect field CLASS.FIELD [OP] VALUE, with OP one of = < <= > >= (default =)");
     const std::string op = a.size() == 3 ? a[1].text : "=";
     const Word& wantWord = a.back();
     std::string error;

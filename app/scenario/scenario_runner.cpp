@@ -13,32 +13,38 @@ void RunScenarioFile(const std::filesystem::path& file, const HostOptions& optio
   const ScenarioText text = ReadScenarioFile(file);
   if (!text.error.empty()) {
     out << file.string() << ":" << text.errorLine << ": " << text.error << "\n";
+    ++totals.failed;
     totals.allRan = false;
     return;
   }
-  engine::Log::Clear();
+  // Every file is its own run: a fresh host makes a fresh run context (store, values, services).
   GameHost host(options);
   ScenarioContext ctx{host};
   int lineNo = 0;
+  int expectations = 0;
+  // A line that cannot run counts as failed, so the closing line and the exit status agree.
+  auto cannotRun = [&](const std::string& where, const std::string& why) {
+    out << where << why << "\n";
+    ++totals.failed;
+    totals.allRan = false;
+  };
   for (const std::string& line : text.lines) {
     ++lineNo;
     std::string error;
     auto words = SplitScenarioLine(line, error);
     const std::string where = file.string() + ":" + std::to_string(lineNo) + ": ";
     if (!words) {
-      out << where << error << "\n";
-      totals.allRan = false;
+      cannotRun(where, error);
       continue;
     }
     if (words->empty()) continue;
     const bool isExpect = (*words)[0].text == "expect" && !(*words)[0].quoted;
+    if (isExpect) ++expectations;
     const CommandFn* fn = nullptr;
     std::span<const Word> args;
     if (isExpect) {
       if (words->size() < 2) {
-        out << where << "expect needs a kind of check\n";
-        ++totals.failed;
-        totals.allRan = false;
+        cannotRun(where, "expect needs a kind of check");
         continue;
       }
       fn = ScenarioCommands::FindExpect((*words)[1].text);
@@ -48,9 +54,7 @@ void RunScenarioFile(const std::filesystem::path& file, const HostOptions& optio
       args = std::span<const Word>(*words).subspan(1);
     }
     if (!fn) {
-      out << where << "unknown command " << (isExpect ? "expect " + (*words)[1].text : (*words)[0].text) << "\n";
-      if (isExpect) ++totals.failed;
-      totals.allRan = false;
+      cannotRun(where, "unknown command " + (isExpect ? "expect " + (*words)[1].text : (*words)[0].text));
       continue;
     }
     LineResult r;
@@ -66,18 +70,25 @@ void RunScenarioFile(const std::filesystem::path& file, const HostOptions& optio
         ++totals.failed;
         out << where << r.message << "\n";
         break;
-      case LineResult::Kind::CannotRun:
-        if (isExpect) ++totals.failed;
-        totals.allRan = false;
-        out << where << r.message << "\n";
-        break;
+      case LineResult::Kind::CannotRun: cannotRun(where, r.message); break;
     }
+  }
+  if (expectations == 0) {
+    out << file.string() << ": no expectation: a scenario must check something\n";
+    ++totals.failed;
+    totals.allRan = false;
   }
 }
 
 int RunScenarios(const std::vector<std::filesystem::path>& files, const HostOptions& options, std::ostream& out) {
   ScenarioTotals totals;
-  for (const auto& f : files) RunScenarioFile(f, options, out, totals);
+  for (const auto& f : files) {
+    const ScenarioTotals before = totals;
+    RunScenarioFile(f, options, out, totals);
+    if (files.size() > 1)
+      out << f.string() << ": " << totals.passed - before.passed << " passed, " << totals.failed - before.failed
+          << " failed\n";
+  }
   out << totals.passed << " passed, " << totals.failed << " failed" << std::endl;
   return totals.failed == 0 && totals.allRan ? 0 : 1;
 }

@@ -14,7 +14,9 @@ struct ScenarioTotals {
   bool allRan = true;
 };
 
-/// Runs one scenario file on a fresh host; failures go to `out` as FILE:LINE: lines.
+/// Runs one scenario file on a fresh host (a run of its own); failures go to `out` as FILE:LINE:
+/// lines. Failed expectations, lines that cannot run and a file without any expectation all
+/// count as failed.
 void RunScenarioFile(const std::filesystem::path& file, const HostOptions& options, std::ostream& out,
                      ScenarioTotals& totals);
 

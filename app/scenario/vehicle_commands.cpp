@@ -153,7 +153,8 @@ const bool kRegistered = [] {
   });
 
   ScenarioCommands::AddExpect("speed", [](ScenarioContext& c, std::span<const Word> a) {
-    if (a.size() != 2 && !(a.size() == 3 && IsComparison(a[1]))) return LineResult::Error("usage: expect speed REF [OP] KMH");
+    if (a.size() != 2 && !(a.size() == 3 && IsComparison(a[1])))
+      return LineResult::Error("usage: expect speed REF [OP] KMH, with OP one of = < <= > >= (default =)");
     std::string error;
     const auto number = ReadNumber(a.back(), "expect speed", kKmh, error);
     if (!number) return LineResult::Error(error);

@@ -60,11 +60,17 @@ TEST(ScenarioRunnerTest, FailuresNameFileAndLineAndSetExitStatus) {
       {"prefs set A 1\nexpect prefs A 2\n", ":2: expected A = 2, got 1", "0 passed, 1 failed"},
       {"expect prefs A 1\n", ":1: expected A = 1, got absent", "0 passed, 1 failed"},
       {"prefs set-string A \"x\"\nexpect prefs A 1\n", ":2: expected A = 1, got \"x\"", "0 passed, 1 failed"},
-      {"fly away\n", ":1: unknown command fly", "0 passed, 0 failed"},
+      // A line that cannot run is a failure in the closing line too.
+      {"fly away\nexpect prefs A absent\n", ":1: unknown command fly", "1 passed, 1 failed"},
       {"expect nothing\n", ":1: unknown command expect nothing", "0 passed, 1 failed"},
-      {"prefs set A x\n", ":1: prefs set needs a 32-bit integer", "0 passed, 0 failed"},
-      {"call NoSuchClass.Go\n", ":1: unknown class NoSuchClass", "0 passed, 0 failed"},
-      {"prefs set A \"open\n", ":1: unterminated string", "0 passed, 0 failed"},
+      {"prefs set A x\nexpect prefs A absent\n", ":1: prefs set needs a 32-bit integer", "1 passed, 1 failed"},
+      {"call NoSuchClass.Go\nexpect prefs A absent\n", ":1: unknown class NoSuchClass", "1 passed, 1 failed"},
+      {"prefs set A \"open\nexpect prefs A absent\n", ":1: unterminated string", "1 passed, 1 failed"},
+      {"prefs set A 1\nexpect field GamePlayController.x == 2\n", "OP one of = < <= > >=", "0 passed, 1 failed"},
+      // Nothing checked is nothing proved.
+      {"", ": no expectation", "0 passed, 1 failed"},
+      {"prefs set A 1\n", ": no expectation", "0 passed, 1 failed"},
+      {"load NoSuchScene\nexpect prefs A absent\n", ":1: scene NoSuchScene cannot be loaded: ", "1 passed, 1 failed"},
   };
   for (const auto& c : cases) {
     const auto r = RunScenario(c.script);
