@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/scenefile/binding_check.h"
 #include "engine/scenefile/json_tree.h"
 
 namespace torvane::engine {
@@ -304,6 +305,7 @@ class Parser {
     } catch (const BadValue& e) {
       Fail(where, fmt::format("{}.{}: {}", type.name, name, e.why));
     }
+    if (auto problem = BindingProblem(type, *a.field, a.value)) Fail(where, fmt::format("{}.{}: {}", type.name, name, *problem));
     // A field given twice for one component keeps the later value.
     for (auto& existing : out)
       if (existing.field == a.field) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "engine/anim/animation_timelines.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -571,7 +573,44 @@ TEST_F(SceneFileTest, ValidateAllReportsEachBrokenFileOnce) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
-// Guards every scene and prefab the game ships.
+TEST_F(SceneFileTest, EveryBoundNameMustBeRegisteredOrTheFileDoesNotLoad) {
+  AnimationTimelines::Register({"sf_good", 1.0, false, {{0.5, "SetIsOn", true}}, {}});
+  AnimationTimelines::Register({"sf_bad", 1.0, false, {{0.5, "Toggle.SetIsOnn", true}}, {}});
+  struct Case {
+    const char* component;  // a component entry of object /B
+    const char* problem;    // empty: the file loads
+  };
+  const Case cases[] = {
+      {R"({ "type": "Button", "fields": { "onClickTargets": ["/B"], "onClickMethods": ["Toggle.Press"] } })", ""},
+      {R"({ "type": "Button", "fields": { "onClickTargets": ["/B"], "onClickMethods": ["GameObject.SetActive"],
+            "onClickArguments": ["false"] } })", ""},
+      {R"({ "type": "Button", "fields": { "onClickMethods": ["Toggle.Press", "Toggle.Pres"] } })",
+       R"(/B: Button.onClickMethods: listener 1 "Toggle.Pres": Toggle has no operation named Pres)"},
+      {R"({ "type": "Button", "fields": { "onClickMethods": ["Togle.Press"] } })",
+       R"(/B: Button.onClickMethods: listener 0 "Togle.Press": there is no component class named Togle)"},
+      {R"({ "type": "Button", "fields": { "onClickMethods": ["Press"] } })",
+       R"(/B: Button.onClickMethods: listener 0 "Press": "Press" is not of the form ComponentType.Operation)"},
+      {R"({ "type": "Animator", "fields": { "controller": "sf_good" } })", ""},
+      {R"({ "type": "Animator", "fields": { "controller": "sf_bad" } })",
+       R"(/B: Animator.controller: timeline sf_bad event at 0.5 s "Toggle.SetIsOnn": Toggle has no operation named SetIsOnn)"},
+      {R"({ "type": "Animator", "fields": { "controller": "sf_none" } })",
+       R"(/B: Animator.controller: there is no animation timeline named sf_none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    Scene("Bound", std::string(R"({ "scene": "Bound", "objects": [ { "name": "B", "components": [ )") + c.component +
+                       " ] } ] }");
+    const auto problem = files_->Validate("Bound");
+    if (*c.problem == 0) {
+      EXPECT_FALSE(problem) << *problem;
+    } else {
+      ASSERT_TRUE(problem);
+      EXPECT_EQ(*problem, std::string("assets/scenes/Bound.scene.json: ") + c.problem);
+    }
+  }
+}
+
+// Guards every scene and prefab the game ships, bindings included.
 TEST(SceneFileAssets, EveryShippedFileIsValid) {
   World world;
   SceneFiles files(TORVANE_SOURCE_ASSETS);

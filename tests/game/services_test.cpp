@@ -417,7 +417,8 @@ net sideways
   fs::remove_all(dir);
   EXPECT_NE(out.find("expected event app_open, got no events"), std::string::npos) << out;
   EXPECT_NE(out.find("usage: net on | net off"), std::string::npos) << out;
-  EXPECT_NE(out.find("7 passed, 1 failed"), std::string::npos) << out;
+  // The line that cannot run ("net sideways") counts as a failure too.
+  EXPECT_NE(out.find("7 passed, 2 failed"), std::string::npos) << out;
   EXPECT_NE(status, 0);
 }
 
