@@ -105,6 +105,9 @@ GameHost::~GameHost() {
 }
 
 void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<platform::ads::AdNetwork::Script>& ads) {
+  // The sound output is the machine's (the desktop's, once it has one): it outlives a relaunch.
+  AudioDevice* audio = context_ ? context_->Find<AudioDevice>() : nullptr;
+  if (!audio) audio = services_->audio.get();
   if (world_) {
     world_.reset();
     systems_.clear();
@@ -117,7 +120,7 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
   platform::AndroidBridge::SetCurrent(&services_->android);
   platform::review::StoreReview::SetCurrent(services_->review.get());
   platform::ShareSheet::SetCurrent(services_->share.get());
-  AudioDevice::SetCurrent(services_->audio.get());
+  AudioDevice::SetCurrent(audio);
   DeviceClock::Restore(clock);
   platform::ads::AdNetwork::Reset();
   if (ads) {
@@ -132,12 +135,6 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
                                                      : Application::PlatformFromName(options_.platform);
   Application::SetPlatform(platform.value_or(RuntimePlatform::Editor));
   CreateWorld();
-}
-
-void GameHost::InstallAudioDevice(std::unique_ptr<AudioDevice> device) {
-  if (!device) return;
-  services_->audio = std::move(device);
-  AudioDevice::SetCurrent(services_->audio.get());
 }
 
 void GameHost::CreateWorld() {

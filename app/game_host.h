@@ -39,8 +39,6 @@ class GameHost {
   /// Starts (or restarts, as a relaunch) the application at build index 0 and runs one frame.
   void Boot(double frameSeconds);
   void Frame(double seconds);
-  /// Replaces the silent audio device (the desktop's sound output); kept across relaunches.
-  void InstallAudioDevice(std::unique_ptr<engine::AudioDevice> device);
   engine::World& world() { return *world_; }
   const HostOptions& options() const { return options_; }
 

@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libimgui-dev
   xvfb xauth mesa-utils libgl1-mesa-dri imagemagick x11-apps fonts-dejavu-core
-  ca-certificates sox
+  ca-certificates sox python3
   clang libclang-rt-14-dev
 )
 

@@ -8,6 +8,8 @@
 #include "platform/android/android_bridge.h"
 #include "platform/http/http_client.h"
 #include "platform/http/scripted_http_client.h"
+#include "platform/review/scripted_store_review.h"
+#include "platform/share/scripted_share_sheet.h"
 
 namespace torvane::testing {
 
@@ -37,6 +39,8 @@ class TestRun {
     platform::HttpClient::SetCurrent(&http_);
     platform::AnalyticsService::SetCurrent(&analytics_);
     platform::AndroidBridge::SetCurrent(&android_);
+    platform::review::StoreReview::SetCurrent(&review_);
+    platform::ShareSheet::SetCurrent(&share_);
   }
 
   /// A relaunch that keeps the test's world: every run-wide value back to its launch state and
@@ -51,6 +55,8 @@ class TestRun {
   platform::ScriptedHttpClient& http() { return http_; }
   platform::AnalyticsService& analytics() { return analytics_; }
   platform::AndroidBridge& android() { return android_; }
+  platform::review::ScriptedStoreReview& review() { return review_; }
+  platform::ScriptedShareSheet& share() { return share_; }
 
  private:
   // The doubles outlive the context that points at them.
@@ -59,6 +65,8 @@ class TestRun {
   platform::ScriptedHttpClient http_;
   platform::AnalyticsService analytics_;
   platform::AndroidBridge android_;
+  platform::review::ScriptedStoreReview review_;
+  platform::ScriptedShareSheet share_;
   engine::RunContext context_;
   TestRun* previous_;
   static inline TestRun* current_ = nullptr;
