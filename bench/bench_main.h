@@ -7,8 +7,8 @@
 
 #define TORVANE_BENCHMARK_MAIN()                          \
   int main(int argc, char** argv) {                       \
-    torvane::testing::RegisterAllTypes();                 \
-    torvane::testing::TestRun run;                        \
+    torvane::test_support::RegisterAllTypes();                 \
+    torvane::test_support::TestRun run;                        \
     benchmark::Initialize(&argc, argv);                   \
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
     benchmark::RunSpecifiedBenchmarks();                  \

@@ -28,7 +28,6 @@ Paths other subsystems rely on (keep them stable):
   /Canvas/Popups/DoubleDailyReward  the popup of a daily reward paid again
 """
 
-import re
 import sys
 from pathlib import Path
 
@@ -563,12 +562,7 @@ def popup_open_timeline():
 # ----------------------------------------------------------------------------------------------
 
 def registered_operations():
-    ops = gs.registered_operations()
-    # The two loading screens share their Continue operation, registered from a common header.
-    shared = (ROOT / "game/flow/loading_screen_fields.h").read_text()
-    for cls in ("Loading", "LoadingHome"):
-        ops.setdefault(cls, set()).update(re.findall(r'\.Op\("([^"]+)"', shared))
-    return ops
+    return gs.registered_operations()
 
 
 def check_events(timeline, where, ops, problems):

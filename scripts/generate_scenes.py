@@ -3,7 +3,8 @@
 
     python3 scripts/generate_scenes.py
 
-Run it by hand after changing the layout below; the files it writes are committed with it
+Run it by hand after changing the layout below (it reads the registry from a built game binary:
+see scripts/scene_registry.py for --torvane and --out); the files it writes are committed with it
 (assets/scenes/{Snow,Forest,Desert}Environment.scene.json, FreeWorld.scene.json,
 assets/prefabs/gameplay*.prefab.json, assets/animations/intro_cutscene.anim.json). Edit this
 script, not them.
@@ -24,10 +25,12 @@ to all of them (an override of the gameplay instance's root).
 
 import json
 import math
-import re
 import sys
 from collections import namedtuple
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import scene_registry  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
@@ -1303,24 +1306,12 @@ def check_missions(problems):
 
 
 # ----------------------------------------------------------------------------------------------
-# Checks the scene validator does not make: every listener names a registered operation
+# Every listener names a registered operation (the loader checks it too; this names the generator's line)
 # ----------------------------------------------------------------------------------------------
 
 def registered_operations():
-    """Operation names by component class, read from the Register functions of the sources; the
-    registered names come from the RegisterComponent calls of the *_types.cpp files."""
-    texts = [source.read_text() for layer in ("engine", "platform", "game")
-             for source in ROOT.glob(f"{layer}/**/*.cpp")]
-    names = {}
-    for text in texts:
-        for cls, name in re.findall(r'RegisterComponent<(?:\w+::)*(\w+)>\("([^"]+)"\)', text):
-            names[cls] = name
-    ops = {}
-    for text in texts:
-        for cls in set(re.findall(r'void (\w+)::Register\(', text)):
-            if cls in names:
-                ops.setdefault(names[cls], set()).update(re.findall(r'\.Op\("([^"]+)"', text))
-    return ops
+    """Operation names by component class, from the built game's registry."""
+    return scene_registry.operations()
 
 
 def check_listeners(tree, where, ops, problems):
@@ -1344,6 +1335,7 @@ def check_listeners(tree, where, ops, problems):
 # ----------------------------------------------------------------------------------------------
 
 def write(path, document):
+    path = scene_registry.output_path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(document, indent=1, ensure_ascii=False) + "\n")
 

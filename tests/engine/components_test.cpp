@@ -574,7 +574,7 @@ class AudioSourceTest : public EngineComponentsTest {
     AudioListener::Reset();
     AudioClips::Clear();
     world.DestroyEverything();  // sources stop on this device before it goes
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
     EngineComponentsTest::TearDown();
   }
   AudioSource* Make(const std::string& clip, bool loop = false) {

@@ -623,7 +623,7 @@ class RecordingPreferences final : public Preferences {
 class PrefsPlayerPrefsTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
     PlayerPrefs::DeleteAll();
   }
 };

@@ -87,7 +87,7 @@ class AdManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ads::AdNetwork::Reset();
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     engine::Application::Reset();
     engine::PlayerPrefs::DeleteAll();
     Log::Clear();
@@ -103,15 +103,15 @@ class AdManagerTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    torvane::testing::TestRun::Current().Reinstall();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
   }
 
   /// Drops every object and starts the outside services over, as a relaunch does.
   void Relaunch() {
     world.DestroyEverything();
     ads::AdNetwork::Reset();
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     Log::Clear();
     menu = {};
   }

@@ -33,7 +33,7 @@ class AdsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ads::AdNetwork::Reset();
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     engine::Application::Reset();
     Log::Clear();
     world.AddSystem(&pump);
@@ -163,7 +163,7 @@ TEST_F(AdsManagerTest, MenuInterstitialReloadsOnCloseOnlyInTheMenuScene) {
     SCOPED_TRACE(std::string(row.scene) + (row.menuKind ? " menu" : " gameplay"));
     world.DestroyEverything();
     ads::AdNetwork::Reset();
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     AdsManager* m = MakeManager();
     world.LoadScene(row.scene);
     Frames(3);

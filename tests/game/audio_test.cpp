@@ -32,7 +32,7 @@ class SoundManagerTest : public ::testing::Test {
   void TearDown() override {
     SoundManager::SetGameplayMusicSource(nullptr);
     world.DestroyEverything();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
     AudioClips::Clear();
   }
   SoundManager* Make(const std::string& name) {
@@ -157,7 +157,7 @@ class CarSoundsTest : public ::testing::Test {
   }
   void TearDown() override {
     world.DestroyEverything();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
     AudioClips::Clear();
   }
   /// A vehicle as the vehicle package builds it: its sound sources under one named child.

@@ -197,12 +197,12 @@ class RunWideTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PlayerPrefs::Bind(&store);
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     Log::Clear();
   }
   void TearDown() override {
-    torvane::testing::TestRun::Current().Relaunch();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Reinstall();
   }
   MemoryPreferences store;
   World world;
@@ -248,7 +248,7 @@ TEST_F(RunWideTest, ARelaunchForgetsTheRunButNotTheStore) {
   RunWide::currentCarIndex = 4;
   RunWide::currentmode = 1;
   RunWide::SetCoinBalanceKey("OtherCoins");
-  torvane::testing::TestRun::Current().Relaunch();
+  torvane::test_support::TestRun::Current().Relaunch();
   EXPECT_EQ(RunWide::CoinBalance(), 100);
   EXPECT_EQ(RunWide::CoinBalanceKey(), "CoinBalance");
   EXPECT_EQ(RunWide::currentCarIndex, 0);
@@ -316,7 +316,7 @@ TEST(ProgressKeys, GarageSlotKeysAreOneBasedAndOnlyTheSlotsOwnIndexUnlocks) {
   }
   PlayerPrefs::SetInt("Car5Unlock", 4);
   EXPECT_TRUE(keys::IsSlotUnlocked(4));
-  torvane::testing::TestRun::Current().Reinstall();
+  torvane::test_support::TestRun::Current().Reinstall();
 }
 
 TEST(ProgressKeys, CalendarKeysCarryTheirInstanceNumber) {

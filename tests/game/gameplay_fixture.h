@@ -84,7 +84,7 @@ class GameplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ads::AdNetwork::Reset();
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     engine::Application::Reset();
     PlayerPrefs::Bind(&store);
     engine::Log::Clear();
@@ -106,16 +106,16 @@ class GameplayTest : public ::testing::Test {
 
   void TearDown() override {
     world.DestroyEverything();
-    torvane::testing::TestRun::Current().Reinstall();
-    torvane::testing::TestRun::Current().Reinstall();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
   }
 
   /// Starts over inside one test, as a fresh launch with an empty store would.
   void Relaunch() {
     world.DestroyEverything();
     ads::AdNetwork::Reset();
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     store = engine::MemoryPreferences();
     engine::Log::Clear();
     analytics.ClearEvents();

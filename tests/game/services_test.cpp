@@ -65,7 +65,7 @@ class AnalyticsTest : public ::testing::Test {
   void TearDown() override {
     world.DestroyEverything();
     MainThread::Clear();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.RunFrame(1.0 / 60);
@@ -197,14 +197,14 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-using torvane::testing::ClosedPort;
+using torvane::test_support::ClosedPort;
 
 class CheckInternetTest : public ::testing::Test {
  protected:
   void SetUp() override { world.AddSystem(&pump); }
   void TearDown() override {
     world.DestroyEverything();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
   }
   CheckInternet* Place(const std::string& url) {
     auto* c = GameObject::Create("Ads")->AddComponent<CheckInternet>();
@@ -304,7 +304,7 @@ class NotificationPermissionTest : public ::testing::Test {
   }
   void TearDown() override {
     world.DestroyEverything();
-    torvane::testing::TestRun::Current().Reinstall();
+    torvane::test_support::TestRun::Current().Reinstall();
   }
   void CreateAndRun() {
     GameObject::Create("Notifications")->AddComponent<NotificationPermission>();

@@ -40,7 +40,7 @@ class DashboardTest : public ::testing::Test {
   ~DashboardTest() override {
     Input::Reset();
     engine::Screen::Reset();
-    torvane::testing::TestRun::Current().Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
   }
 
   template <class T>

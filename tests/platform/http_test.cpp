@@ -96,7 +96,7 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-using torvane::testing::ClosedPort;
+using torvane::test_support::ClosedPort;
 
 /// Runs one GET to completion by polling, as the game's frame loop does.
 std::optional<HttpResult> Fetch(HttpClient& client, const std::string& url) {

@@ -289,7 +289,7 @@ TEST_F(VehicleControllerTest, HittingASolidTaggedBoxTouchesOnceAndCrashes) {
   EXPECT_EQ(device.PlayCount("car_crash"), 1u);
   EXPECT_LT(car->transform().position().z, 25) << "the box stopped the car";
 
-  torvane::testing::TestRun::Current().Reinstall();
+  torvane::test_support::TestRun::Current().Reinstall();
   engine::AudioClips::Clear();
 }
 

@@ -11,15 +11,15 @@ namespace {
 
 class FreshRunPerTest : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const ::testing::TestInfo&) override { run_ = std::make_unique<torvane::testing::TestRun>(); }
+  void OnTestStart(const ::testing::TestInfo&) override { run_ = std::make_unique<torvane::test_support::TestRun>(); }
   void OnTestEnd(const ::testing::TestInfo&) override { run_.reset(); }
 
  private:
-  std::unique_ptr<torvane::testing::TestRun> run_;
+  std::unique_ptr<torvane::test_support::TestRun> run_;
 };
 
 const bool kRegistered = [] {
-  torvane::testing::RegisterAllTypes();
+  torvane::test_support::RegisterAllTypes();
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRunPerTest);
   return true;
 }();

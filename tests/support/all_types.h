@@ -3,7 +3,7 @@
 #include "game/game_types.h"
 #include "platform/platform_types.h"
 
-namespace torvane::testing {
+namespace torvane::test_support {
 
 /// What the host does at start-up: every layer's component classes, once.
 inline bool RegisterAllTypes() {
@@ -13,4 +13,4 @@ inline bool RegisterAllTypes() {
   return true;
 }
 
-}  // namespace torvane::testing
+}  // namespace torvane::test_support

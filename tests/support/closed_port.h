@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace torvane::testing {
+namespace torvane::test_support {
 
 /// A loopback port that nothing listens on: bound without listening, then released.
 inline int ClosedPort() {
@@ -22,4 +22,4 @@ inline int ClosedPort() {
   return port;
 }
 
-}  // namespace torvane::testing
+}  // namespace torvane::test_support

@@ -11,7 +11,7 @@
 #include "platform/review/scripted_store_review.h"
 #include "platform/share/scripted_share_sheet.h"
 
-namespace torvane::testing {
+namespace torvane::test_support {
 
 /// One run for one test: a fresh run context with the test doubles of the outside world
 /// installed — an in-memory store, a silent audio device, scripted HTTP (nothing reaches the
@@ -72,4 +72,4 @@ class TestRun {
   static inline TestRun* current_ = nullptr;
 };
 
-}  // namespace torvane::testing
+}  // namespace torvane::test_support
