@@ -19,6 +19,7 @@
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/sqlite_preferences.h"
+#include "engine/scene/tag.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "platform/ads/ad_network.h"
@@ -72,6 +73,7 @@ const std::vector<std::string>& GameHost::BuildList() {
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)), services_(std::make_unique<Services>()) {
   RegisterAllTypes();
+  ProjectTags::Load(options_.assetsDir / "settings" / "tags.json");
   // A context from the start, so that what opening the store says is in the run's log.
   context_ = std::make_unique<RunContext>();
   // Scenario runs keep their clips to what each scenario registers.

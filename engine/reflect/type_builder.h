@@ -106,6 +106,15 @@ class TypeBuilder {
     return *this;
   }
 
+  /// The class-wide instance reference (`instance`, `Instance`, ...): readable and settable by
+  /// name, and the live instance that scenarios and tools reach for the class.
+  template <class C>
+  TypeBuilder& ClassWideInstance(std::string name, RunHandle<Ref<C>>* handle) {
+    Static(std::move(name), handle);
+    info_.instance = [handle]() -> Component* { return handle->get(); };
+    return *this;
+  }
+
   /// The class-wide instance reference the class keeps, for scenarios and tools.
   TypeBuilder& Instance(Component* (*get)()) {
     info_.instance = get;

@@ -443,8 +443,7 @@ void AdManager::Register(engine::TypeBuilder<AdManager>& t) {
       .Op("RequestInterstitialAd", &AdManager::RequestInterstitialAdOp)
       .Op("RequestRewardedAd", &AdManager::RequestRewardedAdOp)
       .Op("after_ad_", &AdManager::after_ad_)
-      .Static("Instance", &AdManager::Instance)
-      .Instance([]() -> engine::Component* { return AdManager::Instance.get(); });
+      .ClassWideInstance("Instance", &AdManager::Instance);
 }
 
 namespace {

@@ -375,13 +375,12 @@ void AdsManager::Register(engine::TypeBuilder<AdsManager>& t) {
   AddAdHandleField(t, "_interstitialAdMenu", &AdsManager::_interstitialAdMenu);
   AddAdHandleField(t, "_staticAd", &AdsManager::_staticAd);
   AddAdHandleField(t, "_rewardedAd", &AdsManager::_rewardedAd);
-  t.Static("Instance", &AdsManager::Instance)
+  t.ClassWideInstance("Instance", &AdsManager::Instance)
       .Static("isBannerLoaded", &AdsManager::isBannerLoaded)
       .Static("isRectLoaded", &AdsManager::isRectLoaded)
       .Static("isInterstitialAdLoaded", &AdsManager::isInterstitialAdLoaded)
       .Static("isInterstitialAdMenuLoaded", &AdsManager::isInterstitialAdMenuLoaded)
       .Static("isRewardedAdLoaded", &AdsManager::isRewardedAdLoaded)
-      .Instance([]() -> engine::Component* { return AdsManager::Instance.get(); })
       .Op("CheckForTestAds", &AdsManager::CheckForTestAds)
       .Op("LoadBannerAd", &AdsManager::LoadBannerAd)
       .Op("ShowBannerAd", &AdsManager::ShowBannerAd)

@@ -37,7 +37,7 @@ void CarSoundsDisabale::Register(engine::TypeBuilder<CarSoundsDisabale>& t) {
   t.Field("matchingObjects", &CarSoundsDisabale::matchingObjects)
       .Op("OnCarSounds", &CarSoundsDisabale::OnCarSounds)
       .Op("OffCarSounds", &CarSoundsDisabale::OffCarSounds)
-      .Instance([]() -> engine::Component* { return Instance.get(); });
+      .ClassWideInstance("Instance", &CarSoundsDisabale::Instance);
 }
 
 namespace {

@@ -93,7 +93,7 @@ void SoundManager::Register(engine::TypeBuilder<SoundManager>& t) {
       .Op("OnLevelFailSound", &SoundManager::OnLevelFailSound)
       .Op("OnLevelWin", &SoundManager::OnLevelWin)
       .Op("OnLevelLoss", &SoundManager::OnLevelLoss)
-      .Instance([]() -> engine::Component* { return Instance.get(); });
+      .ClassWideInstance("Instance", &SoundManager::Instance);
 }
 
 namespace {

@@ -359,7 +359,7 @@ void GamePlayController::Register(engine::TypeBuilder<GamePlayController>& t) {
       .Op("oncllickSoundOn", &G::oncllickSoundOn)
       .Op("PauseHomeForEvent", &G::PauseHomeForEvent);
 
-  t.Static("instance", &G::instance).Instance([]() -> engine::Component* { return instance.get(); });
+  t.ClassWideInstance("instance", &G::instance);
 }
 
 

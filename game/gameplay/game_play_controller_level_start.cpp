@@ -2,6 +2,7 @@
 // mission, the tutorial set-up of a new player's first level and the objective panel.
 #include <string>
 
+#include "game/foundation/tags.h"
 #include "engine/log/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/player_prefs.h"
@@ -49,7 +50,7 @@ void GamePlayController::Start() {
 
   // A new player always drives slot 11.
   if (GameObject* car = Stage() == 1 ? CarAt(11) : SelectedCar()) car->SetActive(true);
-  opencar = GameObject::FindWithTag(engine::Tag::PlayerParent);
+  opencar = GameObject::FindWithTag(game::tags::PlayerParent);
 
   SetShown(indicatorpane, true);
   stoptime = false;
@@ -150,7 +151,7 @@ void GamePlayController::AcceptMission() {
   if (InScene(scenes::kForestEnvironment) && mId == 8) {
     SetShown(opencar, false);
     if (GameObject* swap = CarAt(13)) swap->SetActive(true);
-    opencar = GameObject::FindWithTag(engine::Tag::PlayerParent);
+    opencar = GameObject::FindWithTag(game::tags::PlayerParent);
     if (mission && mission->transform().childCount() > 4)
       mission->transform().GetChild(4)->gameObject().SetActive(false);
   }

@@ -75,8 +75,7 @@ void MissionOpen::Register(engine::TypeBuilder<MissionOpen>& t) {
       .Field("parkingCllip", &MissionOpen::parkingCllip)
       .Field("policeChaseClip", &MissionOpen::policeChaseClip)
       .Field("raceClip", &MissionOpen::raceClip)
-      .Static("instance", &MissionOpen::instance)
-      .Instance([]() -> engine::Component* { return instance.get(); });
+      .ClassWideInstance("instance", &MissionOpen::instance);
 }
 
 

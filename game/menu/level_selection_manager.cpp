@@ -77,8 +77,7 @@ void LevelSelectionManager::Register(engine::TypeBuilder<LevelSelectionManager>&
       .Field("_currentSelectedLevel", &L::_currentSelectedLevel)
       .Op("CheckLevelUnlocking", &L::CheckLevelUnlocking)
       .Op("onClickLevel", &L::onClickLevel)
-      .Static("Instance", &L::Instance)
-      .Instance([]() -> engine::Component* { return Instance.get(); });
+      .ClassWideInstance("Instance", &L::Instance);
 }
 
 }  // namespace torvane::game

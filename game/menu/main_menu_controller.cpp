@@ -416,10 +416,9 @@ void MainMenuController::Register(engine::TypeBuilder<MainMenuController>& t) {
       .Op("GiveReward", &M::GiveReward)
       .Op("PopEnabler", &M::PopEnabler);
 
-  t.Static("Instance", &M::Instance)
+  t.ClassWideInstance("Instance", &M::Instance)
       .Static("currentCarIndex", &RunWide::currentCarIndex)
-      .Static("currentmode", &RunWide::currentmode)
-      .Instance([]() -> engine::Component* { return Instance.get(); });
+      .Static("currentmode", &RunWide::currentmode);
 }
 
 }  // namespace torvane::game

@@ -1,3 +1,4 @@
+#include "game/foundation/tags.h"
 #include "game/rewards/collect_reward.h"
 
 #include "engine/reflect/type_builder.h"
@@ -15,7 +16,7 @@ namespace torvane::game {
 using engine::Log;
 
 void CollectReward::OnTriggerEnter(engine::Collider& other) {
-  if (!other.gameObject()->CompareTag(engine::Tag::Player)) return;
+  if (!other.gameObject()->CompareTag(game::tags::Player)) return;
   // A box opens once: staying in or re-entering the trigger while it opens starts nothing new.
   if (entered_) return;
   entered_ = true;

@@ -300,8 +300,7 @@ void DailyRewardCalendar::Register(engine::TypeBuilder<DailyRewardCalendar>& t) 
       .Op("PayAgain", &C::PayAgain)
       .Op("CloseReward", &C::CloseReward)
       .Op("Refresh", &C::Refresh)
-      .Static("instance", &C::instance)
-      .Instance([]() -> engine::Component* { return instance.get(); });
+      .ClassWideInstance("instance", &C::instance);
   engine::FieldInfo time;
   time.name = "currentTime";
   time.type = engine::FieldType(engine::FieldKind::String);

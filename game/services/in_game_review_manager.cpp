@@ -66,8 +66,7 @@ void InGameReviewManager::Register(engine::TypeBuilder<InGameReviewManager>& t) 
   using R = InGameReviewManager;
   t.Op("RateAndReview", &R::RateAndReview)
       .Op("DirectlyOpen", &R::DirectlyOpen)
-      .Static("Instance", &R::Instance)
-      .Instance([]() -> engine::Component* { return Instance.get(); });
+      .ClassWideInstance("Instance", &R::Instance);
 }
 
 }  // namespace torvane::game

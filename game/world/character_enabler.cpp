@@ -1,3 +1,4 @@
+#include "game/foundation/tags.h"
 #include "game/world/character_enabler.h"
 
 #include "engine/reflect/type_builder.h"
@@ -28,7 +29,7 @@ void CharacterEnabler::Awake() {
 }
 
 void CharacterEnabler::OnTriggerEnter(engine::Collider& other) {
-  if (!other.gameObject()->CompareTag(engine::Tag::Player)) return;
+  if (!other.gameObject()->CompareTag(game::tags::Player)) return;
   if (auto* walker = GetComponent<platform::PedestrianWalker>()) walker->SetEnabled(false);
   if (auto* walker = GetComponent<PedestrianControllerNew>()) walker->SetEnabled(false);
   if (c < static_cast<int>(characterList.size()))

@@ -1,3 +1,4 @@
+#include "game/foundation/tags.h"
 #include "game/world/checkpoint.h"
 
 #include "engine/reflect/type_builder.h"
@@ -10,7 +11,7 @@
 namespace torvane::game {
 
 void Checkpoint::OnTriggerEnter(engine::Collider& other) {
-  if (!other.gameObject()->CompareTag(engine::Tag::Player)) return;
+  if (!other.gameObject()->CompareTag(game::tags::Player)) return;
   PlayerRespawn* respawn = playerRespawn.get();
   if (!respawn) return;
   respawn->SetCheckpoint(checkpointIndex);

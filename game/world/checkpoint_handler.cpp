@@ -46,8 +46,7 @@ void CheckpointHandler::Register(engine::TypeBuilder<CheckpointHandler>& t) {
   t.Field("AllcheckPoints", &H::AllcheckPoints)
       .Field("currentCheckpointIndex", &H::currentCheckpointIndex)
       .Op("Referesh", &H::Referesh)
-      .Static("instance", &H::instance)
-      .Instance([]() -> engine::Component* { return instance.get(); });
+      .ClassWideInstance("instance", &H::instance);
 }
 
 }  // namespace torvane::game

@@ -41,8 +41,7 @@ void Destrucable::Register(engine::TypeBuilder<Destrucable>& t) {
   t.Field("counter", &Destrucable::counter)
       .Field("destroyedable", &Destrucable::destroyedable)
       .Op("BreakBox", &Destrucable::BreakBox)
-      .Static("instance", &Destrucable::instance)
-      .Instance([]() -> engine::Component* { return instance.get(); });
+      .ClassWideInstance("instance", &Destrucable::instance);
 }
 
 }  // namespace torvane::game

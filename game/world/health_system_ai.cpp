@@ -1,3 +1,4 @@
+#include "game/foundation/tags.h"
 #include "game/world/health_system_ai.h"
 
 #include "engine/reflect/type_builder.h"
@@ -58,7 +59,7 @@ void HealthSystemAI::Update() {
 }
 
 void HealthSystemAI::OnCollisionEnter(const engine::Collision& collision) {
-  if (!collision.CompareTag(engine::Tag::Player)) return;
+  if (!collision.CompareTag(game::tags::Player)) return;
   Health -= damage;
   for (std::size_t i = 0; i < std::size(kSmokeBelow); ++i)
     if (Health < kSmokeBelow[i]) ShowSmoke(i, true);
@@ -89,8 +90,7 @@ void HealthSystemAI::Register(engine::TypeBuilder<HealthSystemAI>& t) {
       .Field("previousPos", &H::previousPos)
       .Field("CrashCar", &H::CrashCar)
       .Field("fireSmoke", &H::fireSmoke)
-      .Static("Instance", &H::Instance)
-      .Instance([]() -> engine::Component* { return Instance.get(); });
+      .ClassWideInstance("Instance", &H::Instance);
 }
 
 }  // namespace torvane::game

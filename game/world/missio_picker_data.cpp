@@ -13,7 +13,7 @@ void MissioPickerData::Register(engine::TypeBuilder<MissioPickerData>& t) {
       .Field("totalTarget", &M::totalTarget)
       .Field("CoinMissionCompleted", &M::CoinMissionCompleted)
       .Field("timerformisson", &M::timerformisson)
-      .Static("instance", &M::instance);
+      .ClassWideInstance("instance", &M::instance);
 }
 
 }  // namespace torvane::game

@@ -1,3 +1,4 @@
+#include "game/foundation/tags.h"
 #include "game/world/player_vehicle_hooks.h"
 
 #include "engine/reflect/type_builder.h"
@@ -77,7 +78,7 @@ void PlayOwnSound(engine::GameObject& o) {
   if (auto* source = o.GetComponent<engine::AudioSource>()) source->Play();
 }
 
-bool IsPlayer(const engine::GameObject& o) { return o.CompareTag(Tag::PlayerParent) || o.CompareTag(Tag::Player); }
+bool IsPlayer(const engine::GameObject& o) { return o.CompareTag(game::tags::PlayerParent) || o.CompareTag(game::tags::Player); }
 
 void Label(const engine::Ref<engine::Text>& label, const std::string& text) {
   if (engine::Text* l = label.get()) l->text = text;
@@ -149,12 +150,12 @@ void PlayerVehicleHooks::TriggerRules(engine::GameObject& other) {
       Log::Error("PlayerVehicleHooks: the scene has no CheckpointHandler to advance");
   };
 
-  if (other.CompareTag(Tag::Garage)) {
+  if (other.CompareTag(game::tags::Garage)) {
     PlayOwnSound(other);
     IncreaseDragStep();
     engine::Destroy(&other, kGarageDestroySeconds);
   }
-  if (other.CompareTag(Tag::ChallengePicker) && gpc) {
+  if (other.CompareTag(game::tags::ChallengePicker) && gpc) {
     Effect(&SoundManager::OnLevelPickSound);
     world::SetShown(gpc->indicatorpane, false);
     if (engine::GameObject* car = gpc->opencar.get())
@@ -173,20 +174,20 @@ void PlayerVehicleHooks::TriggerRules(engine::GameObject& other) {
     if (platform::VehicleController* vehicle = Vehicle()) vehicle->controlEnabled = false;
     other.SetActive(false);
   }
-  if (other.CompareTag(Tag::LapChecker) && IsPlayer(*gameObject()) && gpc) {
+  if (other.CompareTag(game::tags::LapChecker) && IsPlayer(*gameObject()) && gpc) {
     Effect(&SoundManager::OnPassFromlapSound);
     gpc->lapcount += 1;
     if (gpc->lapcount == kRaceLaps) world::SetShown(gpc->CheckpointM2Desert, true);
     Label(gpc->lapText, std::to_string(gpc->lapcount));
   }
-  if (other.CompareTag(Tag::Finish) && gpc) {
+  if (other.CompareTag(game::tags::Finish) && gpc) {
     if (IsPlayer(*gameObject())) {
       Effect(&SoundManager::OnCheckpointSound);
       gpc->ShowVictoryPanel();
-    } else if (gameObject()->CompareTag(Tag::RaceCar)) {
+    } else if (gameObject()->CompareTag(game::tags::RaceCar)) {
       Log::Info("M2");
       if (!gpc->missionComplete) gpc->ShowlosePanel();
-    } else if (gameObject()->CompareTag(Tag::RaceCarDesert)) {
+    } else if (gameObject()->CompareTag(game::tags::RaceCarDesert)) {
       if (gpc->mId == kDesertRaceMission && gpc->sceneName == scenes::kDesertEnvironment &&
           (LapsOf(gpc->AIcar1M2D) == kRaceLaps || LapsOf(gpc->AIcar2M2D) == kRaceLaps)) {
         Log::Info("M1");
@@ -194,16 +195,16 @@ void PlayerVehicleHooks::TriggerRules(engine::GameObject& other) {
       }
     }
   }
-  if (other.CompareTag(Tag::CoinFinish) && gpc) {
+  if (other.CompareTag(game::tags::CoinFinish) && gpc) {
     Effect(&SoundManager::CoinPickupSound);
     other.SetActive(false);
     gpc->ShowVictoryPanel();
   }
-  if (other.CompareTag(Tag::booster)) {
+  if (other.CompareTag(game::tags::booster)) {
     Log::Info("booster");
     SetSpeed(kBoosterKmh);
   }
-  if (other.CompareTag(Tag::Checkpoint)) {
+  if (other.CompareTag(game::tags::Checkpoint)) {
     MissionOpen* mission = MissionOpen::instance.get();
     if (mission && mission->levelNumber == kCoinSoundLevelNumber)
       Effect(&SoundManager::oncoincollection);
@@ -218,26 +219,26 @@ void PlayerVehicleHooks::TriggerRules(engine::GameObject& other) {
       Invoke("DefaultCamera", kCutsceneSeconds);
     }
   }
-  if (other.CompareTag(Tag::CheckpointFinish) && gpc) {
+  if (other.CompareTag(game::tags::CheckpointFinish) && gpc) {
     Effect(&SoundManager::OnCheckpointSound);
     gpc->BombActive = false;
     gpc->BombBlast = false;
     other.SetActive(false);
     gpc->ShowVictoryPanel();
   }
-  if (other.CompareTag(Tag::Coin)) {
+  if (other.CompareTag(game::tags::Coin)) {
     Effect(&SoundManager::oncoincollection);
     if (gpc) gpc->AddCoinsGamePlay(kCoinPay);
     advance();
   }
-  if (other.CompareTag(Tag::BreakableBox)) {
+  if (other.CompareTag(game::tags::BreakableBox)) {
     if (Destrucable* boxes = Destrucable::instance.get())
       boxes->BreakBox();
     else
       Log::Error("PlayerVehicleHooks: the scene has no Destrucable to count the box");
     if (keep) other.SetActive(false);
   }
-  if (other.CompareTag(Tag::Nos)) engine::PlayerPrefs::SetInt(keys::kTT, 1);
+  if (other.CompareTag(game::tags::Nos)) engine::PlayerPrefs::SetInt(keys::kTT, 1);
 }
 
 // ---------------------------------------------------------------- contact rules
@@ -245,7 +246,7 @@ void PlayerVehicleHooks::TriggerRules(engine::GameObject& other) {
 void PlayerVehicleHooks::ContactRules(engine::GameObject& other) {
   GamePlayController* gpc = GamePlayController::instance.get();
   if (!gpc) return;
-  if (other.CompareTag(Tag::PoliceCar)) {
+  if (other.CompareTag(game::tags::PoliceCar)) {
     float fill = 0;
     if (engine::Image* bar = gpc->HealthBar.get()) {
       bar->SetFillAmount(bar->fillAmount() - kPoliceHitFill);
@@ -254,13 +255,13 @@ void PlayerVehicleHooks::ContactRules(engine::GameObject& other) {
     Log::Info("hahahah");
     if (fill <= kPoliceLoseFill && !gpc->missionComplete) gpc->ShowlosePanel();
   }
-  if (other.CompareTag(Tag::Obstacles)) {
+  if (other.CompareTag(game::tags::Obstacles)) {
     gpc->counterhit += 1;
     Log::Infof("OBSTACLE HIT{}", gpc->counterhit);
     gpc->counterhit += 1;
     if (gpc->counterhit == kObstacleLoseCount && !gpc->missionComplete) gpc->ShowlosePanel();
   }
-  if (other.CompareTag(Tag::Park)) {
+  if (other.CompareTag(game::tags::Park)) {
     Effect(&SoundManager::OnCheckpointSound);
     other.SetActive(false);
     gpc->ShowVictoryPanel();
@@ -292,7 +293,7 @@ void PlayerVehicleHooks::FrameRules() {
 // ---------------------------------------------------------------- nitrous read-out
 
 void PlayerVehicleHooks::NitrousReadout(bool boosting) {
-  if (!gameObject()->CompareTag(Tag::PlayerParent)) return;
+  if (!gameObject()->CompareTag(game::tags::PlayerParent)) return;
   platform::VehicleController* vehicle = Vehicle();
   GamePlayController* gpc = GamePlayController::instance.get();
   if (!vehicle || !gpc) return;
@@ -402,8 +403,7 @@ void PlayerVehicleHooks::Register(engine::TypeBuilder<PlayerVehicleHooks>& t) {
       .Op("DefaultCamera", &H::DefaultCamera)
       .Op("OnBreakDown", &H::OnBreakDown)
       .Op("OnBreakUp", &H::OnBreakUp)
-      .Static("instsnce", &H::instsnce)
-      .Instance([]() -> engine::Component* { return instsnce.get(); });
+      .ClassWideInstance("instsnce", &H::instsnce);
 }
 
 

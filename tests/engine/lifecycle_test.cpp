@@ -303,10 +303,10 @@ TEST_F(LifecycleTest, SceneLoadTakesEffectNextFrameAndKeepsSurvivors) {
 
 TEST_F(LifecycleTest, FindSeesActiveObjectsOnly) {
   GameObject* a = GameObject::Create("car");
-  a->SetTag(Tag::Player);
-  EXPECT_EQ(GameObject::FindWithTag(Tag::Player), a);
+  a->SetTag(Tag("Player"));
+  EXPECT_EQ(GameObject::FindWithTag(Tag("Player")), a);
   a->SetActive(false);
-  EXPECT_EQ(GameObject::FindWithTag(Tag::Player), nullptr);
+  EXPECT_EQ(GameObject::FindWithTag(Tag("Player")), nullptr);
   EXPECT_EQ(GameObject::Find("car"), nullptr);
 }
 

@@ -255,23 +255,23 @@ TEST_F(PhysicsTest, TriggerEnterAndExitFireOnceOnBothSides) {
 
 TEST_F(PhysicsTest, HittingATaggedBoxFiresContactEnterOnceOnBothSides) {
   GameObject* wall = Box("Wall", {0, 0, 0}, {4, 1, 4});
-  wall->SetTag(Tag::Obstacles);
+  wall->SetTag(Tag("Obstacles"));
   auto* wallLog = wall->AddComponent<PhysicsRecorder>();
   Rigidbody* ball = Ball("Ball", {0, 2.5f, 0});
-  ball->gameObject()->SetTag(Tag::Player);
+  ball->gameObject()->SetTag(Tag("Player"));
   auto* ballLog = ball->gameObject()->AddComponent<PhysicsRecorder>();
   Step(200);  // falls 1.5 m, lands and rests
 
   ASSERT_EQ(ballLog->Kinds(), std::vector<std::string>{"contact:Wall"});
   const auto& hit = ballLog->events[0];
-  EXPECT_EQ(hit.tag, Tag::Obstacles);
+  EXPECT_EQ(hit.tag, Tag("Obstacles"));
   EXPECT_GT(hit.normal.y, 0.9f);  // from the wall towards the ball
   // the wall approached the falling ball at about sqrt(2 g h) = 5.4 m/s
   EXPECT_GT(hit.relativeVelocity.y, 4.5f);
   EXPECT_LT(hit.relativeVelocity.y, 6.0f);
 
   ASSERT_EQ(wallLog->Kinds(), std::vector<std::string>{"contact:Ball"});
-  EXPECT_EQ(wallLog->events[0].tag, Tag::Player);
+  EXPECT_EQ(wallLog->events[0].tag, Tag("Player"));
   EXPECT_LT(wallLog->events[0].normal.y, -0.9f);
   EXPECT_LT(wallLog->events[0].relativeVelocity.y, -4.5f);
 }

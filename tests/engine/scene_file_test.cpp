@@ -162,7 +162,7 @@ TEST_F(SceneFileTest, EveryFieldKindLoadsFromItsFileForm) {
 
   GameObject* car = At("/Car");
   ASSERT_NE(car, nullptr);
-  EXPECT_EQ(car->tag(), Tag::Player);
+  EXPECT_EQ(car->tag(), Tag("Player"));
   EXPECT_EQ(car->layer(), 8);
   EXPECT_FALSE(car->activeSelf());
   EXPECT_EQ(car->transform().localPosition(), Vec3(1, 2, 3));
@@ -445,7 +445,7 @@ TEST_F(SceneFileTest, PrefabInstancesTakeOverridesAndAdditions) {
   GameObject* hud = At("/HUD");
   ASSERT_NE(hud, nullptr);
   EXPECT_EQ(hud->transform().localPosition(), Vec3(1, 2, 3));
-  EXPECT_EQ(hud->tag(), Tag::Player);
+  EXPECT_EQ(hud->tag(), Tag("Player"));
   EXPECT_EQ(hud->GetComponent<SfWidget>()->label, "base");
   EXPECT_EQ(hud->GetComponent<SfWidget>()->count, 1);
   ASSERT_EQ(hud->GetComponents<SfPanel>().size(), 1u);

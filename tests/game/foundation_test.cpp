@@ -20,6 +20,7 @@
 #include "game/foundation/career_levels.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/foundation/run_wide.h"
+#include "game/foundation/tags.h"
 #include "game/foundation/singleton.h"
 #include "game/services/analytics_manager.h"
 
@@ -333,4 +334,15 @@ TEST(ProgressKeys, LevelIndexesMapToTheirEnvironment) {
 }
 
 }  // namespace
+TEST(GameTags, EveryTagOfTheGameIsOnTheProjectListAndScenesCanNameIt) {
+  ASSERT_TRUE(engine::ProjectTags::Load(std::filesystem::path(TORVANE_SOURCE_ASSETS) / "settings" / "tags.json"));
+  for (const engine::Tag t : tags::kAll) {
+    const auto listed = engine::TagFromName(t.name());
+    ASSERT_TRUE(listed) << t.name() << " is not on assets/settings/tags.json";
+    EXPECT_EQ(*listed, t);
+  }
+  EXPECT_EQ(tags::BreakableBox.name(), "Breakable Box");
+  EXPECT_FALSE(engine::TagFromName("Breakable box"));  // exact names only
+}
+
 }  // namespace torvane::game

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/tags.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
@@ -237,7 +238,7 @@ class GameplayTest : public ::testing::Test {
     GameObject* cars = Make("Cars");
     for (int i = 0; i < kVehicles; ++i) {
       GameObject* car = Make("Car" + std::to_string(i), cars, false);
-      car->SetTag(engine::Tag::PlayerParent);
+      car->SetTag(game::tags::PlayerParent);
       Body(car);
       car->AddComponent<platform::VehicleController>();
       auto* hooks = car->AddComponent<PlayerVehicleHooks>();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/tags.h"
 #include "engine/anim/animation_timelines.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/box_collider.h"
@@ -155,7 +156,7 @@ class LuckyBoxLevel : public gameplay_test::GameplayTest {
     car = gpc->opencar.get();
     ASSERT_NE(car, nullptr);
     hitbox = Obj("Hitbox", car);
-    hitbox->SetTag(engine::Tag::Player);
+    hitbox->SetTag(game::tags::Player);
     hitboxCollider = hitbox->AddComponent<engine::BoxCollider>();
     PlayerPrefs::SetInt("CoinBalance", 1000);
     RunWide::SetCoinBalance(1000);

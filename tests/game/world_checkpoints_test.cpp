@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/tags.h"
 #include "engine/physics/contact_dispatch.h"
 #include "game/world/checkpoint.h"
 #include "game/world/player_respawn.h"
@@ -38,7 +39,7 @@ class RespawnTest : public WorldTest {
       // The player's collider is a "Player"-tagged shell below each vehicle.
       for (GameObject* car : l.cars) {
         GameObject* shell = GameObject::Create("Hitbox");
-        shell->SetTag(engine::Tag::Player);
+        shell->SetTag(game::tags::Player);
         shell->transform().SetParent(&car->transform());
         shell->AddComponent<engine::BoxCollider>();
       }
@@ -76,7 +77,7 @@ TEST_F(RespawnTest, OnlyThePlayersShellAndValidIndexesCount) {
   respawn->SetCheckpoint(3);
   respawn->SetCheckpoint(-1);
   EXPECT_EQ(respawn->currentCheckpoint(), -1);
-  GameObject* stranger = Tagged(engine::Tag::RaceCar, true, "Stranger");
+  GameObject* stranger = Tagged(game::tags::RaceCar, true, "Stranger");
   ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*stranger->GetComponent<engine::BoxCollider>(),
                                                     *points[1]->GetComponent<engine::BoxCollider>()));
   EXPECT_EQ(respawn->currentCheckpoint(), -1);

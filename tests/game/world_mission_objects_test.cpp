@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/tags.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/contact_dispatch.h"
 #include "engine/render/light.h"
@@ -54,7 +55,7 @@ class TargetVehicleTest : public WorldTest {
         health->fireSmoke.emplace_back(smoke);
       }
       ram = GameObject::Create("PoliceShell");
-      ram->SetTag(Tag::Player);
+      ram->SetTag(game::tags::Player);
       ram->AddComponent<engine::BoxCollider>();
     };
   }
@@ -102,7 +103,7 @@ TEST_F(TargetVehicleTest, SmokeRisesWithTheDamageAndTheTwentiethRamWrecksAndWins
 
 TEST_F(TargetVehicleTest, OnlyThePlayerDamagesTheTarget) {
   Play(15, 15);
-  ram->SetTag(Tag::PoliceCar);
+  ram->SetTag(game::tags::PoliceCar);
   Ram(3);
   EXPECT_FLOAT_EQ(health->Health, 100);
 }
@@ -137,14 +138,14 @@ TEST_F(WorldTest, TheFourthBoxWinsAndLaterBoxesOnlyCount) {
     boxes->destroyedable = effect;
   };
   Play(9, 9);
-  for (int i = 1; i <= 3; ++i) Player().TriggerRules(*Tagged(Tag::BreakableBox));
+  for (int i = 1; i <= 3; ++i) Player().TriggerRules(*Tagged(game::tags::BreakableBox));
   EXPECT_FALSE(Won());
   EXPECT_TRUE(burst->isPlaying());
-  Player().TriggerRules(*Tagged(Tag::BreakableBox));
+  Player().TriggerRules(*Tagged(game::tags::BreakableBox));
   EXPECT_TRUE(Won());
   EXPECT_EQ(TextOf(level.gpc->RemaingTarget), "4");
   level.gpc->missionComplete = false;  // a fifth box must not win again
-  Player().TriggerRules(*Tagged(Tag::BreakableBox));
+  Player().TriggerRules(*Tagged(game::tags::BreakableBox));
   EXPECT_FALSE(Won());
   EXPECT_EQ(boxes->counter, 5);
   EXPECT_EQ(TextOf(level.gpc->RemaingTarget), "5");
@@ -278,7 +279,7 @@ TEST_F(WorldTest, AKnockedOutPedestrianFreezesAndIsGoneTwoSecondsAfterTheFirstHi
   EXPECT_TRUE(figures[c]->activeSelf());
   EXPECT_FALSE(figures[1 - c]->activeSelf());
 
-  GameObject* car = Tagged(Tag::Player, true, "Car");
+  GameObject* car = Tagged(game::tags::Player, true, "Car");
   auto hit = [&] {
     return engine::ContactDispatch::TriggerEnter(*car->GetComponent<engine::BoxCollider>(),
                                                  *ped->GetComponent<engine::BoxCollider>());

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "game/foundation/tags.h"
 #include "engine/physics/contact_dispatch.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/world/destrucable.h"
@@ -31,14 +32,14 @@ struct FinishCase {
 
 TEST_F(VehicleRulesTest, TheFinishLineDecidesByTheTagOfTheVehicleThatCrossesIt) {
   const FinishCase cases[] = {
-      {"player root", 5, Tag::PlayerParent, true, false, 0, FinishCase::Win},
-      {"player shell", 5, Tag::Player, true, false, 0, FinishCase::Win},
-      {"snow racer first", 5, Tag::RaceCar, false, false, 0, FinishCase::Loss},
-      {"snow racer after the player won", 5, Tag::RaceCar, false, true, 0, FinishCase::Nothing},
-      {"desert racer on its second lap", 14, Tag::RaceCarDesert, false, false, 2, FinishCase::Loss},
-      {"desert racer on its first lap", 14, Tag::RaceCarDesert, false, false, 1, FinishCase::Nothing},
-      {"desert racer in the one-lap race", 13, Tag::RaceCarDesert, false, false, 2, FinishCase::Nothing},
-      {"desert racer after the player won", 14, Tag::RaceCarDesert, false, true, 2, FinishCase::Nothing},
+      {"player root", 5, game::tags::PlayerParent, true, false, 0, FinishCase::Win},
+      {"player shell", 5, game::tags::Player, true, false, 0, FinishCase::Win},
+      {"snow racer first", 5, game::tags::RaceCar, false, false, 0, FinishCase::Loss},
+      {"snow racer after the player won", 5, game::tags::RaceCar, false, true, 0, FinishCase::Nothing},
+      {"desert racer on its second lap", 14, game::tags::RaceCarDesert, false, false, 2, FinishCase::Loss},
+      {"desert racer on its first lap", 14, game::tags::RaceCarDesert, false, false, 1, FinishCase::Nothing},
+      {"desert racer in the one-lap race", 13, game::tags::RaceCarDesert, false, false, 2, FinishCase::Nothing},
+      {"desert racer after the player won", 14, game::tags::RaceCarDesert, false, true, 2, FinishCase::Nothing},
       {"untagged vehicle", 5, Tag::Untagged, false, false, 2, FinishCase::Nothing},
   };
   for (const FinishCase& c : cases) {
@@ -53,7 +54,7 @@ TEST_F(VehicleRulesTest, TheFinishLineDecidesByTheTagOfTheVehicleThatCrossesIt) 
     Play(c.level, c.level);
     if (c.wonBefore) level.gpc->ShowVictoryPanel();
     const bool complete = Won();
-    racer->GetComponent<PlayerVehicleHooks>()->TriggerRules(*Tagged(Tag::Finish));
+    racer->GetComponent<PlayerVehicleHooks>()->TriggerRules(*Tagged(game::tags::Finish));
     EXPECT_EQ(Won(), c.outcome == FinishCase::Win || complete);
     EXPECT_EQ(Lost(), c.outcome == FinishCase::Loss);
   }
@@ -72,43 +73,43 @@ struct TriggerCase {
 TEST_F(VehicleRulesTest, EachTaggedTriggerHasItsOwnEffect) {
   CheckpointHandler* sequence = nullptr;
   const TriggerCase cases[] = {
-      {"coin finish wins and is taken away", 3, Tag::CoinFinish,
+      {"coin finish wins and is taken away", 3, game::tags::CoinFinish,
        [](GamePlayController& g, GameObject& trigger) {
          EXPECT_TRUE(g.missionComplete);
          EXPECT_FALSE(trigger.activeSelf());
        }},
-      {"checkpoint finish defuses the bomb and wins", 10, Tag::CheckpointFinish,
+      {"checkpoint finish defuses the bomb and wins", 10, game::tags::CheckpointFinish,
        [](GamePlayController& g, GameObject& trigger) {
          EXPECT_FALSE(g.BombActive);
          EXPECT_FALSE(g.BombBlast);
          EXPECT_TRUE(g.missionComplete);
          EXPECT_FALSE(trigger.activeSelf());
        }},
-      {"booster", 3, Tag::booster,
+      {"booster", 3, game::tags::booster,
        [](GamePlayController&, GameObject&) {
          EXPECT_NEAR(PlayerVehicleHooks::instsnce->Vehicle()->speedKmh(), 120, 0.01);
          EXPECT_TRUE(Log::Contains("booster"));
        }},
-      {"nitrous lesson", 0, Tag::Nos, [](GamePlayController&, GameObject&) { EXPECT_EQ(PlayerPrefs::GetInt("TT"), 1); }},
-      {"coin pays and takes the sequence on", 11, Tag::Coin,
+      {"nitrous lesson", 0, game::tags::Nos, [](GamePlayController&, GameObject&) { EXPECT_EQ(PlayerPrefs::GetInt("TT"), 1); }},
+      {"coin pays and takes the sequence on", 11, game::tags::Coin,
        [&](GamePlayController& g, GameObject&) {
          EXPECT_EQ(sequence->currentCheckpointIndex, 1);
          EXPECT_EQ(TextOf(g.RemaingTarget), "1");
          EXPECT_EQ(PlayerPrefs::GetInt("CoinBalance"), 520);
        }},
-      {"checkpoint takes the sequence on", 2, Tag::Checkpoint,
+      {"checkpoint takes the sequence on", 2, game::tags::Checkpoint,
        [&](GamePlayController&, GameObject&) {
          EXPECT_EQ(sequence->currentCheckpointIndex, 1);
          EXPECT_FALSE(sequence->AllcheckPoints[0]->activeSelf());
          EXPECT_TRUE(sequence->AllcheckPoints[1]->activeSelf());
        }},
-      {"player lap", 14, Tag::LapChecker,
+      {"player lap", 14, game::tags::LapChecker,
        [](GamePlayController& g, GameObject&) {
          EXPECT_EQ(g.lapcount, 1);
          EXPECT_EQ(TextOf(g.lapText), "1");
          EXPECT_FALSE(Shown(g.CheckpointM2Desert));
        }},
-      {"breakable box", 9, Tag::BreakableBox,
+      {"breakable box", 9, game::tags::BreakableBox,
        [](GamePlayController& g, GameObject& trigger) {
          EXPECT_EQ(Destrucable::instance->counter, 1);
          EXPECT_EQ(TextOf(g.RemaingTarget), "1");
@@ -140,12 +141,12 @@ TEST_F(VehicleRulesTest, EachTaggedTriggerHasItsOwnEffect) {
 
 TEST_F(VehicleRulesTest, TheSecondLapOfThePlayerOpensTheLastLapGateAndAnAiLapCountsNothing) {
   GameObject* racer = nullptr;
-  tweak = [&](Level&) { racer = Racer(Tag::RaceCarDesert); };
+  tweak = [&](Level&) { racer = Racer(game::tags::RaceCarDesert); };
   Play(14, 14);
-  racer->GetComponent<PlayerVehicleHooks>()->TriggerRules(*Tagged(Tag::LapChecker));
+  racer->GetComponent<PlayerVehicleHooks>()->TriggerRules(*Tagged(game::tags::LapChecker));
   EXPECT_EQ(level.gpc->lapcount, 0);
-  Player().TriggerRules(*Tagged(Tag::LapChecker));
-  Player().TriggerRules(*Tagged(Tag::LapChecker));
+  Player().TriggerRules(*Tagged(game::tags::LapChecker));
+  Player().TriggerRules(*Tagged(game::tags::LapChecker));
   EXPECT_EQ(TextOf(level.gpc->lapText), "2");
   EXPECT_TRUE(Shown(level.gpc->CheckpointM2Desert));
 }
@@ -155,11 +156,11 @@ TEST_F(VehicleRulesTest, TakingTheLastCoinLeavesNothingVisibleAndAFurtherCoinCha
   tweak = [&](Level&) { sequence = Sequence(3); };
   PlayerPrefs::SetInt("CoinBalance", 0);
   Play(11, 11);
-  for (int i = 0; i < 3; ++i) Player().TriggerRules(*Tagged(Tag::Coin));
+  for (int i = 0; i < 3; ++i) Player().TriggerRules(*Tagged(game::tags::Coin));
   EXPECT_EQ(PlayerPrefs::GetInt("CoinBalance"), 60);
   EXPECT_EQ(TextOf(level.gpc->RemaingTarget), "3");
   for (const auto& e : sequence->AllcheckPoints) EXPECT_FALSE(e->activeSelf());
-  Player().TriggerRules(*Tagged(Tag::Coin));
+  Player().TriggerRules(*Tagged(game::tags::Coin));
   EXPECT_EQ(sequence->currentCheckpointIndex, 3);
   EXPECT_EQ(TextOf(level.gpc->RemaingTarget), "3");
   EXPECT_TRUE(Log::Contains("no element 3 to take"));
@@ -171,7 +172,7 @@ TEST_F(VehicleRulesTest, AFastCheckpointInLevelThreeWidensTheCameraForThreeSecon
   RunFor(0.3);
   platform::ChaseCamera& camera = *level.gpc->MainCamera->GetComponent<platform::ChaseCamera>();
   Player().Vehicle()->SetSpeedKmh(80);
-  Player().TriggerRules(*Tagged(Tag::Checkpoint));
+  Player().TriggerRules(*Tagged(game::tags::Checkpoint));
   EXPECT_FLOAT_EQ(camera.minFieldOfView, 90);
   EXPECT_TRUE(Log::Contains("Active Cutscene"));
   RunFor(3.1);
@@ -180,7 +181,7 @@ TEST_F(VehicleRulesTest, AFastCheckpointInLevelThreeWidensTheCameraForThreeSecon
 
 TEST_F(VehicleRulesTest, AGarageIsEnteredOnceAndGoneAMomentLater) {
   Play(3, 3);
-  GameObject* garage = Tagged(Tag::Garage);  // no sound of its own: nothing plays, nothing fails
+  GameObject* garage = Tagged(game::tags::Garage);  // no sound of its own: nothing plays, nothing fails
   const engine::Ref<GameObject> held(garage);
   DragOf(Player().gameObject());
   Player().TriggerRules(*garage);
@@ -192,7 +193,7 @@ TEST_F(VehicleRulesTest, AGarageIsEnteredOnceAndGoneAMomentLater) {
 TEST_F(VehicleRulesTest, AMissionPickerHandsItsMissionToTheController) {
   PlayerPrefs::SetInt("FreeMode", 1);
   Enter("FreeWorld");
-  GameObject* picker = Tagged(Tag::ChallengePicker);
+  GameObject* picker = Tagged(game::tags::ChallengePicker);
   auto* data = picker->AddComponent<MissioPickerData>();
   data->missionID = 7;
   data->missionInfo = "Reach the lighthouse";
@@ -214,7 +215,7 @@ TEST_F(VehicleRulesTest, AMissionPickerHandsItsMissionToTheController) {
 TEST_F(VehicleRulesTest, TriggersReachTheRulesThroughTheVehicle) {
   Play(3, 3);
   auto* box = Player().gameObject()->AddComponent<engine::BoxCollider>();
-  GameObject* finish = Tagged(Tag::CoinFinish);
+  GameObject* finish = Tagged(game::tags::CoinFinish);
   ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*box, *finish->GetComponent<engine::BoxCollider>()));
   EXPECT_TRUE(Won());
 }
@@ -223,7 +224,7 @@ TEST_F(VehicleRulesTest, TriggersReachTheRulesThroughTheVehicle) {
 
 TEST_F(VehicleRulesTest, TheTenthPoliceContactFromAFullBarFailsTheChase) {
   Play(4, 4);
-  GameObject* police = Tagged(Tag::PoliceCar, true);
+  GameObject* police = Tagged(game::tags::PoliceCar, true);
   for (int i = 1; i <= 9; ++i) Player().ContactRules(*police);
   EXPECT_FALSE(Lost());
   EXPECT_NEAR(level.gpc->HealthBar->fillAmount(), 0.19, 1e-4);
@@ -234,7 +235,7 @@ TEST_F(VehicleRulesTest, TheTenthPoliceContactFromAFullBarFailsTheChase) {
 
 TEST_F(VehicleRulesTest, TheTwentyFifthObstacleContactFailsTheCourse) {
   Play(6, 6);
-  GameObject* obstacle = Tagged(Tag::Obstacles, true);
+  GameObject* obstacle = Tagged(game::tags::Obstacles, true);
   for (int i = 1; i <= 24; ++i) Player().ContactRules(*obstacle);
   EXPECT_FALSE(Lost());
   EXPECT_EQ(level.gpc->counterhit, 48);
@@ -247,8 +248,8 @@ TEST_F(VehicleRulesTest, TheTwentyFifthObstacleContactFailsTheCourse) {
 TEST_F(VehicleRulesTest, AWonMissionIsNotLostToTheObstaclesOrThePolice) {
   Play(6, 6);
   level.gpc->ShowVictoryPanel();
-  GameObject* obstacle = Tagged(Tag::Obstacles, true);
-  GameObject* police = Tagged(Tag::PoliceCar, true);
+  GameObject* obstacle = Tagged(game::tags::Obstacles, true);
+  GameObject* police = Tagged(game::tags::PoliceCar, true);
   for (int i = 0; i < 25; ++i) Player().ContactRules(*obstacle);
   for (int i = 0; i < 12; ++i) Player().ContactRules(*police);
   EXPECT_FALSE(Lost());
@@ -256,7 +257,7 @@ TEST_F(VehicleRulesTest, AWonMissionIsNotLostToTheObstaclesOrThePolice) {
 
 TEST_F(VehicleRulesTest, TouchingTheParkingSpotWins) {
   Play(1, 1);
-  GameObject* spot = Tagged(Tag::Park, true);
+  GameObject* spot = Tagged(game::tags::Park, true);
   Player().ContactRules(*spot);
   EXPECT_TRUE(Won());
   EXPECT_FALSE(spot->activeSelf());
@@ -286,7 +287,7 @@ TEST_F(VehicleRulesTest, TheSpeedBombIsOffThenActiveThenArmedAndFailsAtSeventy) 
 
 TEST_F(VehicleRulesTest, TheBombIsDefusedAtTheFinishAndAParkedVehicleDoesNotSetItOff) {
   GameObject* parked = nullptr;
-  tweak = [&](Level&) { parked = Racer(Tag::PoliceCar, "ParkedPolice"); };
+  tweak = [&](Level&) { parked = Racer(game::tags::PoliceCar, "ParkedPolice"); };
   Play(10, 10);
   RunFor(0.3);
   Player().Vehicle()->SetSpeedKmh(90);
@@ -295,7 +296,7 @@ TEST_F(VehicleRulesTest, TheBombIsDefusedAtTheFinishAndAParkedVehicleDoesNotSetI
   parked->SetActive(false);
   RunFor(0.2);
   EXPECT_FALSE(Lost()) << "an inactive vehicle runs no rules";
-  Player().TriggerRules(*Tagged(Tag::CheckpointFinish));
+  Player().TriggerRules(*Tagged(game::tags::CheckpointFinish));
   EXPECT_TRUE(Won());
   Player().Vehicle()->SetSpeedKmh(10);
   Player().FrameRules();
@@ -325,7 +326,7 @@ TEST_F(VehicleRulesTest, ReversingHidesTheNitrousButtonOfTheWheelSchemeAndForwar
 
 TEST_F(VehicleRulesTest, TheNitrousReadOutShowsTheReserveOnThePlayersVehicleOnly) {
   GameObject* racer = nullptr;
-  tweak = [&](Level&) { racer = Racer(Tag::RaceCar); };
+  tweak = [&](Level&) { racer = Racer(game::tags::RaceCar); };
   Play(3, 3);
   platform::VehicleController& car = *Player().Vehicle();
   car.SetNitrousReserve(40);
@@ -349,9 +350,9 @@ TEST_F(VehicleRulesTest, TheNitrousReadOutShowsTheReserveOnThePlayersVehicleOnly
 TEST_F(VehicleRulesTest, AnAiRacerCreatedAfterThePlayersVehicleDoesNotTakeItsPlace) {
   Play(5, 5);
   PlayerVehicleHooks* player = PlayerVehicleHooks::instsnce.get();
-  GameObject* racer = Racer(Tag::RaceCar);
+  GameObject* racer = Racer(game::tags::RaceCar);
   EXPECT_EQ(PlayerVehicleHooks::instsnce.get(), player);
-  GameObject* driven = Racer(Tag::PlayerParent, "PoliceForThePlayer", true);
+  GameObject* driven = Racer(game::tags::PlayerParent, "PoliceForThePlayer", true);
   EXPECT_EQ(PlayerVehicleHooks::instsnce->gameObject(), driven);
   (void)racer;
 }

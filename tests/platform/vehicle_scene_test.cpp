@@ -52,8 +52,8 @@ TEST(VehicleTestScene, PrefabCarsDriveLapAndTouchWhatTheSceneHolds) {
 
   int enters = 0, contacts = 0;
   for (const auto& e : carLog->events) {
-    enters += e.kind == "enter" && e.tag == engine::Tag::Checkpoint;
-    contacts += e.kind == "contact" && e.tag == engine::Tag::Obstacles;
+    enters += e.kind == "enter" && e.tag == engine::Tag("Checkpoint");
+    contacts += e.kind == "contact" && e.tag == engine::Tag("Obstacles");
   }
   EXPECT_EQ(enters, 1) << "through the trigger box";
   EXPECT_EQ(contacts, 1) << "into the solid box";

@@ -247,10 +247,10 @@ TEST_F(VehicleControllerTest, HooksRunWhileTheirOwnerLivesAndContactHooksComeBef
 
 TEST_F(VehicleControllerTest, DrivingThroughATriggerBoxEntersOnceOnBothSides) {
   VehicleController* car = Parked();
-  car->gameObject()->SetTag(engine::Tag::Player);
+  car->gameObject()->SetTag(engine::Tag("Player"));
   auto* carLog = car->gameObject()->AddComponent<ContactLog>();
   GameObject* gate = VehicleWorld::Box("Gate", {0, 1.5f, 30}, {8, 3, 2}, true);
-  gate->SetTag(engine::Tag::Checkpoint);
+  gate->SetTag(engine::Tag("Checkpoint"));
   auto* gateLog = gate->AddComponent<ContactLog>();
 
   car->SetSpeedKmh(50);
@@ -261,10 +261,10 @@ TEST_F(VehicleControllerTest, DrivingThroughATriggerBoxEntersOnceOnBothSides) {
   EXPECT_EQ(carLog->Count("exit"), 1);
   ASSERT_FALSE(carLog->events.empty());
   EXPECT_EQ(carLog->events.front().other, "Gate");
-  EXPECT_EQ(carLog->events.front().tag, engine::Tag::Checkpoint);
+  EXPECT_EQ(carLog->events.front().tag, engine::Tag("Checkpoint"));
   EXPECT_EQ(gateLog->Count("enter"), 1);
   ASSERT_FALSE(gateLog->events.empty());
-  EXPECT_EQ(gateLog->events.front().tag, engine::Tag::Player);
+  EXPECT_EQ(gateLog->events.front().tag, engine::Tag("Player"));
   EXPECT_EQ(car->crashCount(), 0) << "a trigger is no crash";
 }
 
@@ -275,14 +275,14 @@ TEST_F(VehicleControllerTest, HittingASolidTaggedBoxTouchesOnceAndCrashes) {
   VehicleController* car = Parked();
   auto* carLog = car->gameObject()->AddComponent<ContactLog>();
   GameObject* box = VehicleWorld::Box("Crate", {0, 1, 25}, {6, 2, 2});
-  box->SetTag(engine::Tag::Obstacles);
+  box->SetTag(engine::Tag("Obstacles"));
   auto* boxLog = box->AddComponent<ContactLog>();
 
   car->SetSpeedKmh(50);
   w.Seconds(3);
   EXPECT_EQ(carLog->Count("contact"), 1);
   ASSERT_FALSE(carLog->events.empty());
-  EXPECT_EQ(carLog->events.front().tag, engine::Tag::Obstacles);
+  EXPECT_EQ(carLog->events.front().tag, engine::Tag("Obstacles"));
   EXPECT_EQ(boxLog->Count("contact"), 1);
   EXPECT_EQ(car->crashCount(), 1);
   EXPECT_GT(car->damage, 0);
