@@ -14,7 +14,7 @@
 #include "engine/anim/animator.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/run_state.h"
+#include "tests/support/test_run.h"
 #include "engine/log/log.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
@@ -64,7 +64,7 @@ struct Menu {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::RunState::Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     engine::Application::Reset();
     PlayerPrefs::Bind(&store);
     engine::Log::Clear();
