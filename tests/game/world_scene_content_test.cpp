@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/tags.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "game/gameplay/game_play_controller.h"
@@ -91,7 +92,7 @@ TEST_P(SceneContentTest, OnlyThePlayersVehiclesCarryTheGuidanceAndNoVehicleRunsB
 
 TEST_P(SceneContentTest, MissionObjectsAreWhereTheirMissionsAre) {
   const std::string scene = Scene();
-  const auto boxes = Tagged(Tag::BreakableBox);
+  const auto boxes = Tagged(game::tags::BreakableBox);
   if (scene == "ForestEnvironment") {
     EXPECT_GE(boxes.size(), 5u);
     for (GameObject* b : boxes) EXPECT_TRUE(Under(b, "/Missions/Mission09/")) << b->Path();
@@ -109,16 +110,16 @@ TEST_P(SceneContentTest, MissionObjectsAreWhereTheirMissionsAre) {
   } else {
     EXPECT_TRUE(targets.empty());
   }
-  for (GameObject* racer : Tagged(Tag::RaceCar)) EXPECT_EQ(scene, "SnowEnvironment") << racer->Path();
-  for (GameObject* racer : Tagged(Tag::RaceCarDesert)) EXPECT_EQ(scene, "DesertEnvironment") << racer->Path();
+  for (GameObject* racer : Tagged(game::tags::RaceCar)) EXPECT_EQ(scene, "SnowEnvironment") << racer->Path();
+  for (GameObject* racer : Tagged(game::tags::RaceCarDesert)) EXPECT_EQ(scene, "DesertEnvironment") << racer->Path();
   if (scene == "SnowEnvironment") {
-    EXPECT_FALSE(Tagged(Tag::RaceCar).empty());
+    EXPECT_FALSE(Tagged(game::tags::RaceCar).empty());
   }
   if (scene == "DesertEnvironment") {
-    EXPECT_GE(Tagged(Tag::RaceCarDesert).size(), 2u);
+    EXPECT_GE(Tagged(game::tags::RaceCarDesert).size(), 2u);
   }
 
-  const auto pickers = Tagged(Tag::ChallengePicker);
+  const auto pickers = Tagged(game::tags::ChallengePicker);
   EXPECT_EQ(!pickers.empty(), scene == "FreeWorld");
   for (GameObject* p : pickers) EXPECT_TRUE(p->GetComponent<MissioPickerData>()) << p->Path();
   const bool walkers = scene == "FreeWorld" || scene == "SnowEnvironment";

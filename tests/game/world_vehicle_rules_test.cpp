@@ -370,10 +370,10 @@ TEST_F(VehicleRulesTest, BothCollidersOfTheVehicleCountAsOnePassAndOneHit) {
   GameObject* car = Player().gameObject();
   auto* body = car->AddComponent<engine::BoxCollider>();
   GameObject* shell = GameObject::Create("Hitbox");
-  shell->SetTag(Tag::Player);
+  shell->SetTag(game::tags::Player);
   shell->transform().SetParent(&car->transform());
   auto* shellBox = shell->AddComponent<engine::BoxCollider>();
-  GameObject* lap = Tagged(Tag::LapChecker);
+  GameObject* lap = Tagged(game::tags::LapChecker);
   auto* lapBox = lap->GetComponent<engine::BoxCollider>();
   ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*body, *lapBox));
   ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*shellBox, *lapBox));
@@ -382,7 +382,7 @@ TEST_F(VehicleRulesTest, BothCollidersOfTheVehicleCountAsOnePassAndOneHit) {
   ASSERT_TRUE(engine::ContactDispatch::TriggerEnter(*shellBox, *lapBox));
   EXPECT_EQ(level.gpc->lapcount, 2) << "a later pass counts again";
 
-  GameObject* rock = Tagged(Tag::Obstacles, true);
+  GameObject* rock = Tagged(game::tags::Obstacles, true);
   auto* rockBox = rock->GetComponent<engine::BoxCollider>();
   ASSERT_TRUE(engine::ContactDispatch::ContactEnter(*body, *rockBox, {0, 0, 1}, {0, 0, -1}));
   ASSERT_TRUE(engine::ContactDispatch::ContactEnter(*shellBox, *rockBox, {0, 0, 1}, {0, 0, -1}));
