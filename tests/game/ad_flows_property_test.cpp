@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
-#include "engine/core/run_state.h"
+#include "tests/support/test_run.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
@@ -72,7 +72,7 @@ class AdFlowsPropertyTest : public ::testing::Test {
 struct FlowRun {
   explicit FlowRun(unsigned seed) : rng(seed) {
     ads::AdNetwork::Reset();
-    engine::RunState::Relaunch();
+    torvane::test_support::TestRun::Current().Relaunch();
     engine::Application::Reset();
     engine::PlayerPrefs::DeleteAll();
     engine::Log::Clear();
