@@ -18,8 +18,7 @@
 #include "platform/http/scripted_http_client.h"
 #include "platform/tween/tween_runner.h"
 
-#include "tests/support/all_types.h"
-#include "tests/support/test_run.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -173,10 +172,5 @@ BENCHMARK(BM_GameplaySteadyStep)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TORVANE_BENCHMARK_MAIN()
 
-namespace {
-const bool kTypesRegistered = torvane::testing::RegisterAllTypes();
-// A benchmark program is one run of the game.
-torvane::testing::TestRun kRun;
-}  // namespace
