@@ -61,7 +61,7 @@ std::size_t PhysicsWorld::bodyCount() const {
 
 std::size_t PhysicsWorld::staticCount() const {
   return static_cast<std::size_t>(
-      std::count_if(impl_->proxies.begin(), impl_->proxies.end(), [](const auto& p) { return p->object && !p->body; }));
+      std::count_if(impl_->proxies.begin(), impl_->proxies.end(), [](const auto& p) { return (p->object || p->group) && !p->body; }));
 }
 
 // ---------------------------------------------------------------- PhysicsImpl: setup
@@ -102,6 +102,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     known = true;
     if (o->getUserIndex() == kBodyObject) return static_cast<const BodyRecord*>(o->getUserPointer());
     if (o->getUserIndex() == kColliderObject) return static_cast<const ColliderProxy*>(o->getUserPointer())->body;
+    if (o->getUserIndex() == kStaticGroupObject) return nullptr;
     known = false;
     return nullptr;
   };
@@ -120,6 +121,11 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 ColliderProxy* ProxyOf(const btCollisionObject* object, int childIndex) {
   if (!object) return nullptr;
   if (object->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(object->getUserPointer());
+  if (object->getUserIndex() == kStaticGroupObject) {
+    const auto* g = static_cast<const StaticGroup*>(object->getUserPointer());
+    return childIndex >= 0 && childIndex < static_cast<int>(g->parts.size()) ? g->parts[static_cast<std::size_t>(childIndex)]
+                                                                           : nullptr;
+  }
   if (object->getUserIndex() != kBodyObject) return nullptr;
   const auto* r = static_cast<const BodyRecord*>(object->getUserPointer());
   if (r->solids.empty()) return nullptr;
@@ -248,9 +254,16 @@ void PhysicsImpl::BuildStatic(ColliderProxy& p) {
   p.shape = BuildShape(p, false);
   if (!p.shape) return;
   const Transform& t = p.collider->transform();
+  const btTransform pose = ColliderPose(*p.collider);
+  if (Groupable(p, pose)) {
+    JoinGroup(p, pose);
+    p.lastScale = t.lossyScale();
+    p.Placed(p.collider->transform());
+    return;
+  }
   p.object = std::make_unique<btCollisionObject>();
   p.object->setCollisionShape(p.shape.get());
-  p.object->setWorldTransform(ColliderPose(*p.collider));
+  p.object->setWorldTransform(pose);
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   p.object->setCollisionFlags(flags);
@@ -269,6 +282,7 @@ void PhysicsImpl::BuildStatic(ColliderProxy& p) {
 
 void PhysicsImpl::RemoveOwnObject(ColliderProxy& p) {
   p.StopWatching();
+  if (p.group) LeaveGroup(p);
   if (p.object) {
     dynamics.removeCollisionObject(p.object.get());
     p.object.reset();

@@ -1,6 +1,8 @@
 #pragma once
 // Internal to engine/physics sources: the Bullet objects behind PhysicsWorld and its components.
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +16,9 @@
 namespace torvane::engine {
 
 /// What a btCollisionObject's user pointer holds, by its user index.
-enum ObjectKind : int { kForeignObject = 0, kColliderObject = 1, kBodyObject = 2 };
+enum ObjectKind : int { kForeignObject = 0, kColliderObject = 1, kBodyObject = 2, kStaticGroupObject = 3 };
+
+struct StaticGroup;
 
 /// A collider taking part in a simulation.
 struct ColliderProxy {
@@ -33,8 +37,10 @@ struct ColliderProxy {
   std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
   /// Own collision object: static colliders and every trigger.
   std::unique_ptr<btCollisionObject> object;
-  /// Index in the body's compound (solid colliders of a body).
+  /// Index in the body's compound (solid colliders of a body) or in its static group.
   int childIndex = -1;
+  /// The group a resting static collider is a part of, instead of having an object of its own.
+  StaticGroup* group = nullptr;
   /// Trigger on a body: its pose in the body frame.
   btTransform offset = btTransform::getIdentity();
   Vec3 lastScale{1, 1, 1};
@@ -46,6 +52,22 @@ struct ColliderProxy {
   /// Records the placement of a static object just made and watches its transform.
   void Placed(Transform& t);
   void StopWatching();
+};
+
+/// A compound whose bounds can be widened without visiting every part.
+class StaticGroupShape final : public btCompoundShape {
+ public:
+  StaticGroupShape() : btCompoundShape(true, 16) {}
+  void Extend(const btVector3& lo, const btVector3& hi);
+};
+
+/// The solid static colliders of one patch of ground, as the parts of one Bullet object: Bullet's
+/// per-object work in each step then grows with the patches, not with the colliders.
+struct StaticGroup {
+  std::int64_t key = 0;
+  StaticGroupShape compound;
+  btCollisionObject object;
+  std::vector<ColliderProxy*> parts;  // by child index
 };
 
 /// A Rigidbody taking part in a simulation.
@@ -122,6 +144,7 @@ struct PhysicsImpl {
   std::vector<ObjectId> receivers;
   std::vector<ObjectId> moved;  // SyncStatics' list of watched objects that moved
   bool newStatics = false;      // static objects joined since the last SettleNewStatics
+  std::unordered_map<std::int64_t, std::unique_ptr<StaticGroup>> groups;  // by patch
 
   int nextCallbackId = 1;
   struct StepHook {
@@ -166,6 +189,11 @@ struct PhysicsImpl {
   /// Files static objects that joined among the broadphase's resting ones at once, so that a step
   /// after a load does not do it for all of them.
   void SettleNewStatics();
+  /// Whether a static collider's shape becomes a part of its patch's group (solid, convex, small).
+  bool Groupable(const ColliderProxy& p, const btTransform& pose) const;
+  void JoinGroup(ColliderProxy& p, const btTransform& pose);
+  void MoveInGroup(ColliderProxy& p, const btTransform& pose);
+  void LeaveGroup(ColliderProxy& p);
   void SyncStatics();
   /// Moves the body to its object's transform when that was set from code; true when it was. A body
   /// whose object was rescaled is torn down instead, to be rebuilt by the next Flush.

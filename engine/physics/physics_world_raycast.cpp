@@ -29,7 +29,8 @@ struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* bp) const override {
     const auto* o = static_cast<const btCollisionObject*>(bp->m_clientObject);
     if (o->getUserIndex() == kColliderObject) return Accepts(*static_cast<const ColliderProxy*>(o->getUserPointer()));
-    return o->getUserIndex() == kBodyObject;  // parts are checked one by one as they are hit
+    // parts of bodies and static groups are checked one by one as they are hit
+    return o->getUserIndex() == kBodyObject || o->getUserIndex() == kStaticGroupObject;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

@@ -164,14 +164,20 @@ void PhysicsImpl::SyncStatics() {
       auto* c = dynamic_cast<Collider*>(o->components()[i].get());
       if (!c || !c->proxy_) continue;
       ColliderProxy& p = *c->proxy_;
-      if (p.world != this || !p.object || p.body || p.watched != id || t.changeCount() == p.placedCount) continue;
+      if (p.world != this || !(p.object || p.group) || p.body || p.watched != id || t.changeCount() == p.placedCount)
+        continue;
       if (t.lossyScale() != p.lastScale) {
         RemoveOwnObject(p);
         BuildStatic(p);
         continue;
       }
-      p.object->setWorldTransform(ColliderPose(*c, t.localToWorldMatrix()));
-      dynamics.updateSingleAabb(p.object.get());
+      const btTransform pose = ColliderPose(*c, t.localToWorldMatrix());
+      if (p.group) {
+        MoveInGroup(p, pose);
+      } else {
+        p.object->setWorldTransform(pose);
+        dynamics.updateSingleAabb(p.object.get());
+      }
       p.placedCount = t.changeCount();
     }
   }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/physics/box_collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/frame_profile.h"
@@ -232,6 +235,53 @@ TEST_F(StaticSyncTest, RescaledOrReenabledStaticIsPlacedWhereItIsNow) {
   Step();
   EXPECT_EQ(Below(0, 40), post);
   EXPECT_EQ(Below(0, 20), nullptr);
+}
+
+/// Remembers which object each contact it receives came from.
+class ContactLog : public Component {
+ public:
+  std::vector<std::string> hits;
+  void OnCollisionEnter(const Collision& c) override { hits.push_back(c.gameObject->name()); }
+};
+
+// Small resting statics share one Bullet object per patch of ground; each must still answer rays
+// and contacts as itself, also after others of its patch left.
+TEST_F(StaticSyncTest, StaticsOfOnePatchAnswerAsThemselves) {
+  GameObject* ground = GameObject::Create("Ground");
+  ground->transform().SetPosition({0, -1.5f, 0});
+  ground->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
+  std::vector<GameObject*> posts;
+  for (int i = 0; i < 6; ++i) posts.push_back(Post("Post" + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}));
+  posts[2]->SetLayer(8);
+  Step();
+  EXPECT_EQ(physics.staticCount(), 7u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Below(2.0f * static_cast<float>(i), 0), posts[static_cast<std::size_t>(i)]) << i;
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({4, 50, 0}, {0, -1, 0}, Physics::kInfinity, ~Physics::LayerBit(8), hit));
+  EXPECT_EQ(hit.gameObject(), ground) << "a part on a masked layer is passed through";
+
+  Destroy(posts[1]);
+  posts[3]->GetComponent<BoxCollider>()->SetEnabled(false);
+  Step();
+  EXPECT_EQ(physics.staticCount(), 5u);
+  EXPECT_EQ(Below(2, 0), ground);
+  EXPECT_EQ(Below(6, 0), ground);
+  for (int i : {0, 2, 4, 5}) EXPECT_EQ(Below(2.0f * static_cast<float>(i), 0), posts[static_cast<std::size_t>(i)]) << i;
+
+  // a ball dropped on the last post touches that post
+  GameObject* ball = GameObject::Create("Ball");
+  ball->transform().SetPosition({10, 2, 0});
+  ball->AddComponent<SphereCollider>()->SetRadius(0.4f);
+  ball->AddComponent<Rigidbody>();
+  auto* log = ball->AddComponent<ContactLog>();
+  Step(40);
+  EXPECT_EQ(log->hits, std::vector<std::string>{"Post5"});
+  EXPECT_NEAR(ball->transform().position().y, 0.9f, 0.05f);
+
+  posts[5]->transform().SetPosition({30, 0, 0});
+  Step();
+  EXPECT_EQ(Below(30, 0), posts[5]) << "a part moved within its group";
+  EXPECT_NE(Below(10, 0), posts[5]);
 }
 
 std::vector<std::string> g_calls;
