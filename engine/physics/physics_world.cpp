@@ -71,6 +71,7 @@ PhysicsImpl::PhysicsImpl(World& w, PhysicsWorld& s) : world(w), self(s) {
   // only moving objects need their bounds refreshed each step (see BuildStatic)
   dynamics.setForceUpdateAllAabbs(false);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  RouteGroupPairs();
   tracked.reserve(64);
   candidates.reserve(64);
   next.reserve(64);

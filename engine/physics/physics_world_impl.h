@@ -41,6 +41,8 @@ struct ColliderProxy {
   int childIndex = -1;
   /// The group a resting static collider is a part of, instead of having an object of its own.
   StaticGroup* group = nullptr;
+  /// Names this collider's stay in its group: unlike the child index, it never passes to another part.
+  std::uint64_t groupSerial = 0;
   /// Trigger on a body: its pose in the body frame.
   btTransform offset = btTransform::getIdentity();
   Vec3 lastScale{1, 1, 1};
@@ -117,6 +119,13 @@ struct PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+/// Picks GroupPairAlgorithm for the pairs of a static group with anything; Bullet's own choice otherwise.
+struct GroupPairCreateFunc final : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* fallback = nullptr;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
+                                                 const btCollisionObjectWrapper* w1) override;
+};
+
 struct PhysicsImpl {
   PhysicsImpl(World& w, PhysicsWorld& s);
   ~PhysicsImpl();
@@ -129,6 +138,7 @@ struct PhysicsImpl {
   World& world;
   PhysicsWorld& self;
   PairFilter filter;  // first, so that it outlives the pair cache that points at it
+  std::vector<std::unique_ptr<GroupPairCreateFunc>> groupPairFuncs;  // likewise for the dispatcher
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
@@ -145,6 +155,7 @@ struct PhysicsImpl {
   std::vector<ObjectId> moved;  // SyncStatics' list of watched objects that moved
   bool newStatics = false;      // static objects joined since the last SettleNewStatics
   std::unordered_map<std::int64_t, std::unique_ptr<StaticGroup>> groups;  // by patch
+  std::uint64_t nextGroupSerial = 1;
 
   int nextCallbackId = 1;
   struct StepHook {
@@ -189,6 +200,8 @@ struct PhysicsImpl {
   /// Files static objects that joined among the broadphase's resting ones at once, so that a step
   /// after a load does not do it for all of them.
   void SettleNewStatics();
+  /// Has the dispatcher pair static groups through GroupPairAlgorithm.
+  void RouteGroupPairs();
   /// Whether a static collider's shape becomes a part of its patch's group (solid, convex, small).
   bool Groupable(const ColliderProxy& p, const btTransform& pose) const;
   void JoinGroup(ColliderProxy& p, const btTransform& pose);

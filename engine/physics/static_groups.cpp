@@ -49,6 +49,7 @@ void PhysicsImpl::JoinGroup(ColliderProxy& p, const btTransform& pose) {
   }
   StaticGroup& g = *slot;
   p.group = &g;
+  p.groupSerial = nextGroupSerial++;
   p.childIndex = g.compound.getNumChildShapes();
   g.compound.addChildShape(pose, p.shape.get());
   g.parts.push_back(&p);
@@ -81,7 +82,20 @@ void PhysicsImpl::LeaveGroup(ColliderProxy& p) {
   }
   g.parts.pop_back();
   p.group = nullptr;
+  p.groupSerial = 0;
   p.childIndex = -1;
+  // Contact points name parts by index, and a pair at rest is not processed again to renew them: the
+  // points of the part that left go, and those of the part that moved into its place follow it.
+  for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+    btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
+    const bool first = man->getBody0() == &g.object;
+    if (!first && man->getBody1() != &g.object) continue;
+    for (int j = man->getNumContacts() - 1; j >= 0; --j) {
+      int& index = first ? man->getContactPoint(j).m_index0 : man->getContactPoint(j).m_index1;
+      if (index == i) man->removeContactPoint(j);
+      else if (index == last) index = i;
+    }
+  }
   if (g.parts.empty()) {
     dynamics.removeCollisionObject(&g.object);
     groups.erase(g.key);
