@@ -1109,7 +1109,9 @@ def pedestrians(scene):
                    for c, colour in enumerate(("#5c6bc0", "#ef5350"))]
         walker = comp("PedestrianControllerNew", target=[f"/Pedestrians/Route{i}/A", f"/Pedestrians/Route{i}/B"],
                       speed=1.2)
-        out.append(obj(f"Walker{i}", [comp("BoxCollider", isTrigger=True, size=[1, 1.8, 1]),
+        # The hit volume stops 15 cm above the ground: a volume touching the ground mesh would be a
+        # pair Bullet tests against its triangles every step, for nothing.
+        out.append(obj(f"Walker{i}", [comp("BoxCollider", isTrigger=True, size=[1, 1.4, 1]),
                                       comp("Rigidbody", useGravity=False, isKinematic=False, freezeRotation=True),
                                       walker,
                                       comp("CharacterEnabler", characterList=[path + "/Figure0", path + "/Figure1"])],

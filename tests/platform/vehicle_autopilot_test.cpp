@@ -17,9 +17,11 @@
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "engine/ui/button.h"
+#include "game/world/pedestrian_controller_new.h"
 #include "platform/ads/ad_network.h"
 #include "platform/analytics/analytics_service.h"
 #include "platform/http/scripted_http_client.h"
+#include "platform/pedestrians/pedestrian_walker.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
 #include "platform/vehicles/waypoint_path.h"
@@ -139,6 +141,48 @@ INSTANTIATE_TEST_SUITE_P(Missions, AutopilotTest,
                          [](const ::testing::TestParamInfo<Mission>& p) {
                            return std::string(p.param.kind) + "_level_" + std::to_string(p.param.level);
                          });
+
+// A pedestrian's hit volume stands clear of the ground (so that Bullet does not test it against the
+// ground's triangles every step), yet a car driven at it through the physics still knocks it out.
+TEST(PedestrianKnockOutTest, ACarDrivenIntoAWalkerOfTheFreeWorldKnocksItOut) {
+  engine::Log::SetEchoToStderr(false);
+  Services services;
+  World world;
+  engine::PhysicsWorld::Install(world);
+  engine::NavMeshWorld::Install(world);
+  engine::SceneFiles files(TORVANE_SOURCE_ASSETS);
+  world.SetBuildList({"Launch", "MainMenu", "SnowEnvironment", "ForestEnvironment", "DesertEnvironment", "FreeWorld"});
+  world.SetSceneSource(files.Source());
+  PlayerPrefs::SetInt("GameSession", 3);
+  PlayerPrefs::SetInt("FreeMode", 1);
+  PlayerPrefs::SetInt("SelectedCar", 0);
+  world.LoadScene("FreeWorld");
+  world.RunFrame(World::kFixedDeltaTime);
+  ASSERT_EQ(world.activeSceneName(), "FreeWorld");
+
+  VehicleController* car = nullptr;
+  for (VehicleController* v : engine::FindObjectsOfType<VehicleController>())
+    if (v->playerInput && !v->GetComponent<VehicleAiDriver>()) car = v;
+  ASSERT_NE(car, nullptr);
+  GameObject* walker = FindPath("/Pedestrians/Walker0");
+  ASSERT_NE(walker, nullptr);
+  // it stands still, so that the car meets it head on
+  if (auto* walk = walker->GetComponent<game::PedestrianControllerNew>()) walk->SetEnabled(false);
+  if (auto* walk = walker->GetComponent<PedestrianWalker>()) walk->SetEnabled(false);
+  const engine::Vec3 at = walker->transform().position();
+  car->transform().SetPosition({at.x, 1.0f, at.z - 20});
+  car->transform().SetRotation(engine::Quat(1, 0, 0, 0));
+
+  bool gone = false;
+  for (double t = 0; t < 8 && !gone; t += World::kFixedDeltaTime) {
+    car->controlEnabled = true;
+    car->HoldInput({.throttle = 1});
+    world.RunFrame(World::kFixedDeltaTime);
+    gone = FindPath("/Pedestrians/Walker0") == nullptr;
+  }
+  EXPECT_TRUE(gone) << "the walker is gone 2 s after the car hit it; the car is at " << car->transform().position().z
+                    << ", the walker at " << at.z;
+}
 
 }  // namespace
 }  // namespace torvane::platform::testing
