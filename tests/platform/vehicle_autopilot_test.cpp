@@ -60,6 +60,28 @@ GameObject* FindPath(const std::string& path) {
   return found;
 }
 
+/// A world with physics and navigation that loads the game's own scene files.
+struct RealScenes {
+  Services services;
+  World world;
+  engine::SceneFiles files{TORVANE_SOURCE_ASSETS};
+  RealScenes() {
+    engine::Log::SetEchoToStderr(false);
+    engine::PhysicsWorld::Install(world);
+    engine::NavMeshWorld::Install(world);
+    world.SetBuildList({"Launch", "MainMenu", "SnowEnvironment", "ForestEnvironment", "DesertEnvironment", "FreeWorld"});
+    world.SetSceneSource(files.Source());
+  }
+};
+
+/// The player's car: the active vehicle the player's controls drive.
+VehicleController* PlayerCar() {
+  VehicleController* car = nullptr;
+  for (VehicleController* v : engine::FindObjectsOfType<VehicleController>())
+    if (v->playerInput && !v->GetComponent<VehicleAiDriver>()) car = v;
+  return car;
+}
+
 struct Mission {
   int level;
   const char* scene;
@@ -74,14 +96,8 @@ class AutopilotTest : public ::testing::TestWithParam<Mission> {};
 // drives; the mission must be won (the controller stores the next level as reached at once).
 TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
   const Mission& m = GetParam();
-  engine::Log::SetEchoToStderr(false);
-  Services services;
-  World world;
-  engine::PhysicsWorld::Install(world);
-  engine::NavMeshWorld::Install(world);
-  engine::SceneFiles files(TORVANE_SOURCE_ASSETS);
-  world.SetBuildList({"Launch", "MainMenu", "SnowEnvironment", "ForestEnvironment", "DesertEnvironment", "FreeWorld"});
-  world.SetSceneSource(files.Source());
+  RealScenes scenes;
+  World& world = scenes.world;
   PlayerPrefs::SetInt("GameSession", 3);
   PlayerPrefs::SetInt("LevelCount", m.level);
   PlayerPrefs::SetInt("PlayingPlayedLevel", m.level);
@@ -93,9 +109,7 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
   world.RunFrame(World::kFixedDeltaTime);
   ASSERT_EQ(world.activeSceneName(), m.scene);
 
-  VehicleController* car = nullptr;
-  for (VehicleController* v : engine::FindObjectsOfType<VehicleController>())
-    if (v->playerInput && !v->GetComponent<VehicleAiDriver>()) car = v;
+  VehicleController* car = PlayerCar();
   ASSERT_NE(car, nullptr) << "the player's car is active";
   const std::string route = "/Missions/Mission" + std::string(m.level < 10 ? "0" : "") + std::to_string(m.level) + "/Course/Route";
   GameObject* course = FindPath(route);
@@ -145,14 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Missions, AutopilotTest,
 // A pedestrian's hit volume stands clear of the ground (so that Bullet does not test it against the
 // ground's triangles every step), yet a car driven at it through the physics still knocks it out.
 TEST(PedestrianKnockOutTest, ACarDrivenIntoAWalkerOfTheFreeWorldKnocksItOut) {
-  engine::Log::SetEchoToStderr(false);
-  Services services;
-  World world;
-  engine::PhysicsWorld::Install(world);
-  engine::NavMeshWorld::Install(world);
-  engine::SceneFiles files(TORVANE_SOURCE_ASSETS);
-  world.SetBuildList({"Launch", "MainMenu", "SnowEnvironment", "ForestEnvironment", "DesertEnvironment", "FreeWorld"});
-  world.SetSceneSource(files.Source());
+  RealScenes scenes;
+  World& world = scenes.world;
   PlayerPrefs::SetInt("GameSession", 3);
   PlayerPrefs::SetInt("FreeMode", 1);
   PlayerPrefs::SetInt("SelectedCar", 0);
@@ -160,9 +168,7 @@ TEST(PedestrianKnockOutTest, ACarDrivenIntoAWalkerOfTheFreeWorldKnocksItOut) {
   world.RunFrame(World::kFixedDeltaTime);
   ASSERT_EQ(world.activeSceneName(), "FreeWorld");
 
-  VehicleController* car = nullptr;
-  for (VehicleController* v : engine::FindObjectsOfType<VehicleController>())
-    if (v->playerInput && !v->GetComponent<VehicleAiDriver>()) car = v;
+  VehicleController* car = PlayerCar();
   ASSERT_NE(car, nullptr);
   GameObject* walker = FindPath("/Pedestrians/Walker0");
   ASSERT_NE(walker, nullptr);
