@@ -5,6 +5,7 @@
 // surviving advert services. Scene names are real, so the scene-specific rules apply.
 #include <gtest/gtest.h>
 
+#include "tests/support/scene_building.h"
 #include "tests/support/test_run.h"
 
 #include <array>
@@ -81,7 +82,7 @@ struct Level {
   engine::Text* briefingLabel = nullptr;
 };
 
-class GameplayTest : public ::testing::Test {
+class GameplayTest : public ::testing::Test, protected test_support::SceneBuilding {
  protected:
   void SetUp() override {
     ads::AdNetwork::Reset();
@@ -204,18 +205,6 @@ class GameplayTest : public ::testing::Test {
   CheckInternet* probe = nullptr;
 
  private:
-  static GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {
-    GameObject* o = GameObject::Create(name);
-    if (parent) o->transform().SetParent(&parent->transform());
-    o->SetActive(active);
-    return o;
-  }
-  static engine::Text* Label(const std::string& name, GameObject* parent) {
-    return Make(name, parent)->AddComponent<engine::Text>();
-  }
-  static engine::Image* Bar(const std::string& name, GameObject* parent, bool active = true) {
-    return Make(name, parent, active)->AddComponent<engine::Image>();
-  }
   /// A button object with its tutorial hint as child 1.
   static GameObject* DrivingButton(const std::string& name, GameObject* parent) {
     GameObject* b = Make(name, parent);

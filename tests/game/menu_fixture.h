@@ -14,6 +14,7 @@
 #include "engine/anim/animator.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_source.h"
+#include "tests/support/scene_building.h"
 #include "tests/support/test_run.h"
 #include "engine/log/log.h"
 #include "engine/prefs/memory_preferences.h"
@@ -61,7 +62,7 @@ struct Menu {
   engine::AudioSource* effects = nullptr;
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test, protected test_support::SceneBuilding {
  protected:
   void SetUp() override {
     torvane::test_support::TestRun::Current().Relaunch();
@@ -132,19 +133,6 @@ class MenuTest : public ::testing::Test {
   World world;
 
  private:
-  static GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {
-    GameObject* o = GameObject::Create(name);
-    if (parent) o->transform().SetParent(&parent->transform());
-    o->SetActive(active);
-    return o;
-  }
-  static engine::Text* Label(const std::string& name, GameObject* parent) {
-    return Make(name, parent)->AddComponent<engine::Text>();
-  }
-  static engine::Image* Bar(const std::string& name, GameObject* parent) {
-    return Make(name, parent)->AddComponent<engine::Image>();
-  }
-
   Menu Build() {
     Menu m;
     GameObject* root = Make("MenuController");
