@@ -14,22 +14,11 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/world.h"
 #include "bench/bench_main.h"
+#include "bench/lcg.h"
 
 namespace {
 
 using namespace torvane::engine;
-
-/// A small fixed-seed generator, so every run measures the same scene.
-class Lcg {
- public:
-  float Next(float lo, float hi) {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return lo + (hi - lo) * static_cast<float>(state_ >> 40) / static_cast<float>(1ull << 24);
-  }
-
- private:
-  std::uint64_t state_ = 12345;
-};
 
 BoxCollider* StaticBox(const std::string& name, const Vec3& at, const Vec3& size) {
   GameObject* o = GameObject::Create(name);
@@ -43,7 +32,7 @@ BoxCollider* StaticBox(const std::string& name, const Vec3& at, const Vec3& size
 /// A 200 m x 200 m ground (top at y = 0) with `count` box obstacles scattered over it.
 void Course(int count) {
   StaticBox("Ground", {0, -0.5f, 0}, {200, 1, 200});
-  Lcg rng;
+  torvane::bench::Lcg rng(12345);
   for (int i = 1; i < count; ++i) {
     const Vec3 size(rng.Next(1, 8), rng.Next(1, 4), rng.Next(1, 8));
     StaticBox("Obstacle" + std::to_string(i), {rng.Next(-95, 95), size.y / 2, rng.Next(-95, 95)}, size);
@@ -88,7 +77,7 @@ void BM_RaycastDown_300StaticBoxes(benchmark::State& state) {
   World world;
   PhysicsWorld::Install(world);
   Course(300);
-  Lcg rng;
+  torvane::bench::Lcg rng(12345);
   std::vector<Vec3> origins;
   for (int i = 0; i < 256; ++i) origins.emplace_back(rng.Next(-95, 95), 50, rng.Next(-95, 95));
   RaycastHit hit;
@@ -119,7 +108,7 @@ void BM_PathQuery_200m(benchmark::State& state) {
     state.SkipWithError("the navigation mesh did not build");
     return;
   }
-  Lcg rng;
+  torvane::bench::Lcg rng(12345);
   std::vector<std::pair<Vec3, Vec3>> queries;
   NavPath path;
   while (queries.size() < 128) {

@@ -19,6 +19,7 @@
 #include "platform/tween/tween_runner.h"
 
 #include "bench/bench_main.h"
+#include "bench/lcg.h"
 
 namespace {
 
@@ -27,22 +28,10 @@ using namespace torvane::engine;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-/// A small fixed-seed generator, so every run measures the same props.
-class Lcg {
- public:
-  float Next(float lo, float hi) {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return lo + (hi - lo) * static_cast<float>(state_ >> 40) / static_cast<float>(1ull << 24);
-  }
-
- private:
-  std::uint64_t state_ = 777;
-};
-
 /// `count` boxes in groups of 50, as a level's fences and rocks are laid out, in the quarter of
 /// the map away from the start points so they never touch what drives.
 void AddProps(int count) {
-  Lcg rng;
+  bench::Lcg rng(777);
   GameObject* group = nullptr;
   for (int i = 0; i < count; ++i) {
     if (i % 50 == 0) {
