@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <signal.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/spawn_quiet.h"
 
 namespace {
 
@@ -51,16 +49,8 @@ TEST_F(DesktopStartTest, WithoutADisplayTheGameSaysSoInOneLineNamingHeadlessAndE
 
 TEST_F(DesktopStartTest, CtrlCEndsAHeadlessRunCleanlyWithTheStoreSaved) {
   const fs::path data = dir_ / "data";
-  std::vector<std::string> args = {TORVANE_BINARY, "--headless", "--data-dir", data.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t game = 0;
-  ASSERT_EQ(posix_spawn(&game, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t game = torvane::test_support::SpawnQuiet({TORVANE_BINARY, "--headless", "--data-dir", data.string()});
+  ASSERT_GT(game, 0);
   // Once the store exists the game is running its frames.
   for (int i = 0; i < 600 && !fs::exists(data / "prefs.sqlite3"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

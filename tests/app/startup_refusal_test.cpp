@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/spawn_quiet.h"
 
 namespace {
 
@@ -112,16 +111,9 @@ TEST_F(StartupRefusalTest, AReadOnlyDataDirectoryStopsTheGame) {
 TEST_F(StartupRefusalTest, ASecondGameOnOneDataDirectoryRefusesToStart) {
   const fs::path data = dir_ / "data";
   const std::string seconds = "30";
-  std::vector<std::string> args = {TORVANE_BINARY, "--headless", "--seconds", seconds, "--data-dir", data.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t first = 0;
-  ASSERT_EQ(posix_spawn(&first, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t first = torvane::test_support::SpawnQuiet(
+      {TORVANE_BINARY, "--headless", "--seconds", seconds, "--data-dir", data.string()});
+  ASSERT_GT(first, 0);
 
   // Wait until the first game holds the directory.
   bool held = false;
