@@ -12,15 +12,11 @@
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "engine/ui/button.h"
 #include "game/world/pedestrian_controller_new.h"
-#include "platform/ads/ad_network.h"
-#include "platform/analytics/analytics_service.h"
-#include "platform/http/scripted_http_client.h"
 #include "platform/pedestrians/pedestrian_walker.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
@@ -33,24 +29,6 @@ using engine::GameObject;
 using engine::PlayerPrefs;
 using engine::World;
 
-/// The outside services a level scene reaches, as test doubles.
-struct Services {
-  engine::MemoryPreferences store;
-  AnalyticsService analytics;
-  ScriptedHttpClient http;
-  Services() {
-    ads::AdNetwork::Reset();
-    PlayerPrefs::Bind(&store);
-    AnalyticsService::SetCurrent(&analytics);
-    HttpClient::SetCurrent(&http);
-  }
-  ~Services() {
-    PlayerPrefs::Bind(nullptr);
-    AnalyticsService::SetCurrent(nullptr);
-    HttpClient::SetCurrent(nullptr);
-  }
-};
-
 GameObject* FindPath(const std::string& path) {
   GameObject* found = nullptr;
   World::Current().ForEachObject([&](GameObject& o) {
@@ -60,9 +38,9 @@ GameObject* FindPath(const std::string& path) {
   return found;
 }
 
-/// A world with physics and navigation that loads the game's own scene files.
+/// A world with physics and navigation that loads the game's own scene files (the test run
+/// around every test supplies the store and the outside world's doubles).
 struct RealScenes {
-  Services services;
   World world;
   engine::SceneFiles files{TORVANE_SOURCE_ASSETS};
   RealScenes() {
