@@ -108,8 +108,13 @@ VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() = default;
 
 void VehicleController::OnEnable() {
-  world_ = &World::Current();
-  physics_ = &PhysicsWorld::Install(*world_);
+  world_ = gameObject()->world();
+  physics_ = world_ ? PerWorld<PhysicsWorld>::Find(*world_) : nullptr;
+  if (!physics_) {
+    Log::Errorf("{}: a vehicle needs a world with physics; it will not drive", gameObject()->name());
+    world_ = nullptr;
+    return;
+  }
   if (!sim_) sim_ = std::make_unique<VehicleSim>(bullet::DynamicsWorld(*physics_));
   preStepId_ = physics_->AddPreStepCallback([this](double dt) { Step(dt); });
   removedId_ = bullet::AddBodyRemovedCallback(*physics_, [this](Rigidbody& rb, btRigidBody& b) {
