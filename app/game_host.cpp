@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/app/application.h"
+#include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/silent_audio_device.h"
 #include "engine/engine_types.h"
@@ -63,6 +64,7 @@ struct GameHost::Services {
   std::unique_ptr<platform::ShareSheet> share;
   std::unique_ptr<AudioDevice> audio = std::make_unique<SilentAudioDevice>();
   std::unique_ptr<SceneFiles> scenes;
+  AudioClipTable clips;  // the host's sounds, given to each of its runs
 };
 
 const std::vector<std::string>& GameHost::BuildList() {
@@ -77,6 +79,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)), services
   // A context from the start, so that what opening the store says is in the run's log.
   context_ = std::make_unique<RunContext>();
   // Scenario runs keep their clips to what each scenario registers.
+  context_->Provide<AudioClipTable>(services_->clips);
   if (!options_.scripted) WavClips::LoadFolder(options_.assetsDir / "audio");
   if (options_.store) prefs_ = options_.store;
   else if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
@@ -123,6 +126,7 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
   platform::review::StoreReview::SetCurrent(services_->review.get());
   platform::ShareSheet::SetCurrent(services_->share.get());
   AudioDevice::SetCurrent(audio);
+  context_->Provide<AudioClipTable>(services_->clips);
   DeviceClock::Restore(clock);
   platform::ads::AdNetwork::Reset();
   if (ads) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/audio/audio_clips.h"
 #include "engine/audio/silent_audio_device.h"
 #include "engine/core/run_context.h"
 #include "engine/nav/nav_mesh_world.h"
@@ -47,6 +48,7 @@ class TestRun {
     platform::review::StoreReview::SetCurrent(&review_);
     platform::ShareSheet::SetCurrent(&share_);
     context_.Provide<engine::WorldSystems>(worldSystems_);
+    context_.Provide<engine::AudioClipTable>(clips_);
   }
 
   /// A relaunch that keeps the test's world: every run-wide value back to its launch state and
@@ -68,6 +70,7 @@ class TestRun {
   // The doubles outlive the context that points at them.
   engine::MemoryPreferences prefs_;
   engine::SilentAudioDevice audio_;
+  engine::AudioClipTable clips_;
   platform::ScriptedHttpClient http_;
   platform::AnalyticsService analytics_;
   platform::AndroidBridge android_;
