@@ -495,8 +495,21 @@ TEST_F(PrefsRecoveryTest, OneDataDirectoryIsHeldByOneGameAtATime) {
   EXPECT_EQ(DataDirLock::Acquire(dir_ / "data", outcome, error), nullptr);
   EXPECT_EQ(outcome, DataDirLock::Outcome::HeldByAnother);
   first.reset();
-  EXPECT_NE(DataDirLock::Acquire(dir_ / "data", outcome, error), nullptr);
+  auto second = DataDirLock::Acquire(dir_ / "data", outcome, error);
+  EXPECT_NE(second, nullptr);
   EXPECT_EQ(outcome, DataDirLock::Outcome::Locked);
+
+  // Deleting the lock file under a running game frees nothing, and the game notices.
+  const fs::path file = dir_ / "data" / DataDirLock::kFileName;
+  ASSERT_TRUE(fs::remove(file));
+  EXPECT_EQ(DataDirLock::Acquire(dir_ / "data", outcome, error), nullptr);
+  EXPECT_EQ(outcome, DataDirLock::Outcome::HeldByAnother);
+  EXPECT_TRUE(second->Verify());
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(Log::Contains("was removed or replaced"));
+  Log::Clear();
+  EXPECT_TRUE(second->Verify());
+  EXPECT_FALSE(Log::Contains("was removed or replaced")) << "the file in place is the one held";
 }
 
 }  // namespace
