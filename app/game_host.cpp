@@ -17,6 +17,7 @@
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/prefs/data_dir_lock.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/sqlite_preferences.h"
@@ -184,6 +185,14 @@ void GameHost::Boot(double frameSeconds) {
 }
 
 void GameHost::Frame(double seconds) {
+  // A removed lock file must not let a second game in beside this one.
+  if (options_.dataDirLock) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lockChecked_ >= std::chrono::seconds(2)) {
+      lockChecked_ = now;
+      options_.dataDirLock->Verify();
+    }
+  }
   Input::BeginFrame(seconds);
   world_->RunFrame(seconds);
 }
