@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/asset_folder.h"
 #include "engine/log/log.h"
 
 namespace torvane::engine {
@@ -16,11 +18,29 @@ constexpr std::string_view kSuffix = ".anim.json";
 
 struct Registry {
   std::map<std::string, std::shared_ptr<const AnimationTimeline>, std::less<>> timelines;
-  std::filesystem::path dir = std::filesystem::path(TORVANE_SOURCE_ASSETS) / "animations";
+  std::filesystem::path dir;  // empty: the assets folder's animations
+  // What was read on demand, and from where: another folder's files must not answer for this one's.
+  std::set<std::string, std::less<>> readOnDemand;
+  std::filesystem::path readFrom;
 };
 
-Registry& R() {
+Registry& Raw() {
   static Registry r;
+  return r;
+}
+
+std::filesystem::path Folder() {
+  const Registry& r = Raw();
+  return r.dir.empty() ? AssetFolder::Root() / "animations" : r.dir;
+}
+
+Registry& R() {
+  Registry& r = Raw();
+  if (auto folder = Folder(); folder != r.readFrom) {
+    for (const auto& name : r.readOnDemand) r.timelines.erase(name);
+    r.readOnDemand.clear();
+    r.readFrom = std::move(folder);
+  }
   return r;
 }
 
@@ -34,7 +54,7 @@ bool ReadArgument(const Json& j, Value& out) {
   return true;
 }
 
-std::filesystem::path FileFor(std::string_view name) { return R().dir / (std::string(name) + std::string(kSuffix)); }
+std::filesystem::path FileFor(std::string_view name) { return Folder() / (std::string(name) + std::string(kSuffix)); }
 
 }  // namespace
 
@@ -194,9 +214,12 @@ std::shared_ptr<const AnimationTimeline> AnimationTimelines::Find(std::string_vi
   const auto file = FileFor(name);
   std::error_code ec;
   if (!name.empty() && std::filesystem::exists(file, ec) && LoadFile(file)) {
-    if (auto it = R().timelines.find(name); it != R().timelines.end()) return it->second;
+    if (auto it = R().timelines.find(name); it != R().timelines.end()) {
+      R().readOnDemand.emplace(name);
+      return it->second;
+    }
   }
-  Log::Errorf("there is no animation timeline named '{}' (looked in {})", name, R().dir.string());
+  Log::Errorf("there is no animation timeline named '{}' (looked in {})", name, Folder().string());
   return nullptr;
 }
 
@@ -206,8 +229,11 @@ bool AnimationTimelines::Exists(std::string_view name) {
   return !name.empty() && std::filesystem::exists(FileFor(name), ec);
 }
 
-void AnimationTimelines::SetDirectory(std::filesystem::path dir) { R().dir = std::move(dir); }
-const std::filesystem::path& AnimationTimelines::directory() { return R().dir; }
-void AnimationTimelines::Clear() { R().timelines.clear(); }
+void AnimationTimelines::SetDirectory(std::filesystem::path dir) { Raw().dir = std::move(dir); }
+std::filesystem::path AnimationTimelines::directory() { return Folder(); }
+void AnimationTimelines::Clear() {
+  R().timelines.clear();
+  R().readOnDemand.clear();
+}
 
 }  // namespace torvane::engine

@@ -1,5 +1,6 @@
 #include "engine/render/materials.h"
 
+#include "engine/core/asset_folder.h"
 #include "engine/core/run_context.h"
 
 #include <fstream>
@@ -17,7 +18,7 @@ constexpr std::string_view kSuffix = ".mat.json";
 
 struct Registry {
   std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
-  std::filesystem::path dir = std::filesystem::path(TORVANE_SOURCE_ASSETS) / "materials";
+  std::filesystem::path dir;  // empty: the assets folder's materials
   int instances = 0;
 };
 
@@ -93,7 +94,7 @@ std::shared_ptr<Material> Materials::Load(std::string_view resourcePath) {
   if (auto m = Find(resourcePath)) return m;
   const std::string_view name = LastPart(resourcePath);
   if (auto m = Find(name)) return m;
-  const auto file = R().dir / (std::string(name) + std::string(kSuffix));
+  const auto file = directory() / (std::string(name) + std::string(kSuffix));
   std::error_code ec;
   if (!name.empty() && std::filesystem::exists(file, ec)) return LoadFile(file);
   Log::Errorf("there is no material '{}' (looked for {})", resourcePath, file.string());
@@ -130,7 +131,9 @@ void Materials::Remove(std::string_view name) {
 }
 
 void Materials::SetDirectory(std::filesystem::path dir) { R().dir = std::move(dir); }
-const std::filesystem::path& Materials::directory() { return R().dir; }
+std::filesystem::path Materials::directory() {
+  return R().dir.empty() ? AssetFolder::Root() / "materials" : R().dir;
+}
 
 void Materials::Clear() {
   R().materials.clear();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset_folder.h"
 #include "engine/log/log.h"
 
 namespace torvane::engine {
@@ -69,7 +70,7 @@ bool LoadLocked(List& l, const std::filesystem::path& file) {
 List& Loaded() {
   List& l = TheList();
   std::lock_guard lock(l.mutex);
-  if (!l.loaded) LoadLocked(l, std::filesystem::path(TORVANE_SOURCE_ASSETS) / "settings" / "tags.json");
+  if (!l.loaded) LoadLocked(l, AssetFolder::Root() / "settings" / "tags.json");
   return l;
 }
 

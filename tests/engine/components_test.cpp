@@ -543,7 +543,6 @@ TEST_F(EngineAnimatorTest, TimelinesLoadFromFilesAndBrokenFilesAreNamed) {
       << R"({"length": 0.5, "events": [{"time": 0.25, "function": "TestComponentsReceiver.Add", "argument": 3}]})";
   std::ofstream(dir / "Late.anim.json") << R"({"length": 1, "events": [{"time": 2, "function": "Hit"}]})";
   std::ofstream(dir / "Garbled.anim.json") << R"({"length": )";
-  const auto saved = AnimationTimelines::directory();
   AnimationTimelines::SetDirectory(dir);
 
   Make("Countdown3");
@@ -554,7 +553,7 @@ TEST_F(EngineAnimatorTest, TimelinesLoadFromFilesAndBrokenFilesAreNamed) {
   EXPECT_TRUE(Log::Contains("Late.anim.json: event 0: time 2"));
   EXPECT_EQ(AnimationTimelines::Find("Garbled"), nullptr);
   EXPECT_TRUE(Log::Contains("Garbled.anim.json: not valid JSON"));
-  AnimationTimelines::SetDirectory(saved);
+  AnimationTimelines::SetDirectory({});
   std::filesystem::remove_all(dir);
 }
 
