@@ -1,12 +1,12 @@
 #include "engine/anim/animation_timelines.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/asset_file.h"
 #include "engine/core/asset_folder.h"
 #include "engine/log/log.h"
 
@@ -15,6 +15,7 @@ namespace {
 
 using Json = nlohmann::json;
 constexpr std::string_view kSuffix = ".anim.json";
+constexpr std::size_t kMaxNameLength = 256;
 
 struct Registry {
   std::map<std::string, std::shared_ptr<const AnimationTimeline>, std::less<>> timelines;
@@ -70,8 +71,9 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
   }
   AnimationTimeline t;
   t.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::move(name);
-  if (!j.contains("length") || !j["length"].is_number() || j["length"].get<double>() < 0) {
-    error = "\"length\" must be a number of seconds >= 0";
+  if (!j.contains("length") || !j["length"].is_number() || !(j["length"].get<double>() >= 0) ||
+      !(j["length"].get<double>() <= AnimationTimeline::kMaxLength)) {
+    error = fmt::format("\"length\" must be a number of seconds from 0 to {}", AnimationTimeline::kMaxLength);
     return false;
   }
   t.length = j["length"].get<double>();
@@ -82,9 +84,17 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
     }
     t.loop = j["loop"].get<bool>();
   }
+  if (t.loop && t.length > 0 && t.length < AnimationTimeline::kMinLoop) {
+    error = fmt::format("a looping timeline lasts at least {} s, not {}", AnimationTimeline::kMinLoop, t.length);
+    return false;
+  }
   if (j.contains("events")) {
     if (!j["events"].is_array()) {
       error = "\"events\" must be a list";
+      return false;
+    }
+    if (j["events"].size() > AnimationTimeline::kMaxEvents) {
+      error = fmt::format("{} events, more than the {} a timeline may hold", j["events"].size(), AnimationTimeline::kMaxEvents);
       return false;
     }
     for (std::size_t i = 0; i < j["events"].size(); ++i) {
@@ -96,12 +106,13 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
       }
       AnimationEvent ev;
       ev.time = e["time"].get<double>();
-      if (ev.time < 0 || ev.time > t.length) {
+      if (!(ev.time >= 0 && ev.time <= t.length)) {
         error = where + ": time " + std::to_string(ev.time) + " lies outside 0.." + std::to_string(t.length);
         return false;
       }
-      if (!e.contains("function") || !e["function"].is_string() || e["function"].get<std::string>().empty()) {
-        error = where + ": needs a \"function\" name";
+      if (!e.contains("function") || !e["function"].is_string() || e["function"].get<std::string>().empty() ||
+          e["function"].get<std::string>().size() > kMaxNameLength) {
+        error = where + fmt::format(": needs a \"function\" name of at most {} characters", kMaxNameLength);
         return false;
       }
       ev.function = e["function"].get<std::string>();
@@ -115,6 +126,11 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
   if (j.contains("transitions")) {
     if (!j["transitions"].is_array()) {
       error = "\"transitions\" must be a list";
+      return false;
+    }
+    if (j["transitions"].size() > AnimationTimeline::kMaxTransitions) {
+      error = fmt::format("{} transitions, more than the {} a timeline may hold", j["transitions"].size(),
+                          AnimationTimeline::kMaxTransitions);
       return false;
     }
     for (std::size_t i = 0; i < j["transitions"].size(); ++i) {
@@ -176,18 +192,16 @@ bool AnimationTimelines::Register(AnimationTimeline timeline) {
 }
 
 bool AnimationTimelines::LoadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Errorf("animation file {}: cannot be read", file.string());
+  std::string error;
+  const auto text = ReadAssetFile(file, asset_kinds::Timeline, error);
+  if (!text) {
+    Log::Errorf("animation file {}: {}", file.string(), error);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string name = file.filename().string();
   if (name.size() > kSuffix.size() && name.ends_with(kSuffix)) name.resize(name.size() - kSuffix.size());
   AnimationTimeline t;
-  std::string error;
-  if (!Parse(text.str(), name, t, error)) {
+  if (!Parse(*text, name, t, error)) {
     Log::Errorf("animation file {}: {}", file.string(), error);
     return false;
   }
