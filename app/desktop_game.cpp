@@ -104,7 +104,11 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
   desk.screenshotFile = options.screenshotFile;
   desk.screenshotFolder = host.options().dataDir ? *host.options().dataDir : std::filesystem::path(".");
   desk.textureFolder = host.options().assetsDir / "textures";
-  desk.fontFolder = TORVANE_FONT_DIR;
+  // The run's own fonts when its assets carry them, else the system's DejaVu.
+  std::error_code ec;
+  const auto ownFonts = host.options().assetsDir / "fonts";
+  desk.fontFolder = std::filesystem::is_regular_file(ownFonts / "DejaVuSans.ttf", ec) ? ownFonts
+                                                                                      : std::filesystem::path(TORVANE_FONT_DIR);
   desk.controllerMappings = ConfigDir() / "gamecontrollerdb.txt";
 
   for (const std::string& entry : options.clicks) {

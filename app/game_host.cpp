@@ -11,6 +11,7 @@
 #include "game/game_types.h"
 #include "platform/platform_types.h"
 #include "engine/audio/wav_clips.h"
+#include "engine/core/asset_folder.h"
 #include "engine/core/device_clock.h"
 #include "engine/core/run_context.h"
 #include "engine/input/input.h"
@@ -76,6 +77,8 @@ const std::vector<std::string>& GameHost::BuildList() {
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)), services_(std::make_unique<Services>()) {
   RegisterAllTypes();
+  // Before anything is read: every asset of the run comes from this folder.
+  AssetFolder::SetRoot(options_.assetsDir);
   ProjectTags::Load(options_.assetsDir / "settings" / "tags.json");
   // A context from the start, so that what opening the store says is in the run's log.
   context_ = std::make_unique<RunContext>();
@@ -209,7 +212,7 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0) {
   const auto dir = ec ? argv0.parent_path() : exe.parent_path();
   for (const auto& candidate : {dir / "assets", dir / ".." / "share" / "torvane" / "assets", dir / ".." / ".." / "assets"})
     if (std::filesystem::is_directory(candidate / "scenes", ec)) return std::filesystem::weakly_canonical(candidate, ec);
-  return TORVANE_SOURCE_ASSETS;
+  return AssetFolder::BuildDefault();
 }
 
 }  // namespace torvane::app

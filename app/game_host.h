@@ -66,7 +66,7 @@ class GameHost {
 /// Registers every layer's component classes; idempotent.
 void RegisterAllTypes();
 
-/// The assets folder: beside the binary when installed, else the source tree's.
+/// The assets folder: beside the binary when installed, else the one the build was made from.
 std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0);
 
 }  // namespace torvane::app
