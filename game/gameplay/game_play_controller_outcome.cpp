@@ -39,6 +39,8 @@ void MoveTo(GameObject* object, const engine::Ref<GameObject>& home) {
 }  // namespace
 
 void GamePlayController::ShowVictoryPanel() {
+  // A win is paid once: a second finish touch or another ram of a wreck before the payment adds nothing.
+  if (IsInvoking("LevelComplete")) return;
   missionComplete = true;
   if (SoundManager* sounds = SoundManager::Instance.get()) sounds->OnLevelWin();
   if (Stage() == 1) SetShown(Reward2xButton, false);
