@@ -155,6 +155,15 @@ void GamePlayController::ResetChasers() {
 }
 
 void GamePlayController::OnclickNext() {
+  // A free-roam mission leads back to roaming, where the other pick-ups wait; a career level would
+  // be one the player never chose.
+  if (InScene(scenes::kFreeWorld) || PlayerPrefs::GetInt(keys::kFreeMode) == 1) {
+    HideRectBanner();
+    ClickSound();
+    engine::Resources::UnloadUnusedAssets();
+    engine::SceneManager::LoadScene(std::string(scenes::kFreeWorld));
+    return;
+  }
   if (MissionLevelNumber() == kLastLevelNumber) {
     engine::SceneManager::LoadScene(std::string(scenes::kMainMenu));
     return;
