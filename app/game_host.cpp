@@ -123,6 +123,7 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
   platform::review::StoreReview::SetCurrent(services_->review.get());
   platform::ShareSheet::SetCurrent(services_->share.get());
   AudioDevice::SetCurrent(audio);
+  LoadBindings();
   DeviceClock::Restore(clock);
   platform::ads::AdNetwork::Reset();
   if (ads) {
@@ -137,6 +138,18 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
                                                      : Application::PlatformFromName(options_.platform);
   Application::SetPlatform(platform.value_or(RuntimePlatform::Editor));
   CreateWorld();
+}
+
+void GameHost::LoadBindings() {
+  InputBindings bindings;
+  InputBindings::Load(options_.assetsDir / "settings" / "bindings.json", bindings);
+  // Scenario runs play the shipped keys, whatever a player rebound.
+  if (options_.dataDir && !options_.scripted) {
+    const auto copy = *options_.dataDir / "bindings.json";
+    InputBindings::ApplyUserCopy(copy, bindings);
+    Input::SetUserBindingsFile(copy);
+  }
+  Input::SetBindings(std::move(bindings));
 }
 
 void GameHost::CreateWorld() {

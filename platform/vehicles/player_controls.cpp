@@ -16,8 +16,8 @@ VehicleInput PlayerControls::Sample() {
   in.throttle = std::max(0.0f, vertical);
   in.brake = std::max(0.0f, -vertical);
   in.steer = Input::GetAxis("Horizontal");
-  in.handbrake = Input::GetKey(Key::Space);
-  in.boost = Input::GetKey(Key::LeftShift) ? 1.0f : 0.0f;
+  in.handbrake = Input::GetButton("Handbrake");
+  in.boost = Input::GetButton("Nitrous") ? 1.0f : 0.0f;
   if (const Dashboard* d = Dashboard::Current()) {
     const VehicleInput touch = d->Read();
     in.throttle = std::max(in.throttle, touch.throttle);
