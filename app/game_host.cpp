@@ -131,6 +131,7 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
   platform::ShareSheet::SetCurrent(services_->share.get());
   AudioDevice::SetCurrent(audio);
   context_->Provide<AudioClipTable>(services_->clips);
+  LoadBindings();
   DeviceClock::Restore(clock);
   platform::ads::AdNetwork::Reset();
   if (ads) {
@@ -145,6 +146,18 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
                                                      : Application::PlatformFromName(options_.platform);
   Application::SetPlatform(platform.value_or(RuntimePlatform::Editor));
   CreateWorld();
+}
+
+void GameHost::LoadBindings() {
+  InputBindings bindings;
+  InputBindings::Load(options_.assetsDir / "settings" / "bindings.json", bindings);
+  // Scenario runs play the shipped keys, whatever a player rebound.
+  if (options_.dataDir && !options_.scripted) {
+    const auto copy = *options_.dataDir / "bindings.json";
+    InputBindings::ApplyUserCopy(copy, bindings);
+    Input::SetUserBindingsFile(copy);
+  }
+  Input::SetBindings(std::move(bindings));
 }
 
 void GameHost::CreateWorld() {

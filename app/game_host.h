@@ -50,6 +50,8 @@ class GameHost {
 
  private:
   void CreateWorld();
+  /// The shipped input bindings, with the player's key copy from the data folder on top.
+  void LoadBindings();
   /// A fresh run context with the store and the outside world installed, and a new world.
   void StartRun(const engine::DeviceClock::Setting& clock, const std::optional<platform::ads::AdNetwork::Script>& ads);
 
