@@ -688,6 +688,7 @@ GATE_SIZE = [16, 4, 3]     # a drive-through trigger across the road
 GATE_Y = 1.1               # its centre above a vehicle's origin (2 m above the ground)
 GROUND_Y = -VEHICLE_HEIGHT
 RESPAWN_EVERY = 150        # metres between respawn checkpoints along a course
+RESPAWN_SIZE = [18, 1.6, 2]  # clear of the ground (0.1 m above it) around a vehicle at rest
 
 # The career mission kinds and courses, by level index: the centre line of the course as (x, z)
 # points in the root's frame, and what lies along it.
@@ -736,6 +737,32 @@ def along(course, distance):
 
 def course_length(course):
     return sum(math.hypot(x1 - x0, z1 - z0) for (x0, z0), (x1, z1) in zip(course, course[1:]))
+
+
+def course_from(course, start):
+    """The part of a course from `start` metres along it to its end."""
+    (x, z), _ = along(course, start)
+    out, walked = [(round(x, 2), round(z, 2))], 0.0
+    for (x0, z0), (x1, z1) in zip(course, course[1:]):
+        walked += math.hypot(x1 - x0, z1 - z0)
+        if walked > start + 1e-6:
+            out.append((x1, z1))
+    return out
+
+
+def lane(course, offset, start):
+    """A line `offset` metres to the right of the course's centre line, from `start` metres on:
+    a racer that keeps to it never crosses the player's line."""
+    points = []
+    total = course_length(course)
+    d = start
+    while True:
+        (x, z), heading = along(course, min(d, total))
+        h = math.radians(heading)
+        points.append((round(x + offset * math.cos(h), 2), round(z - offset * math.sin(h), 2)))
+        if d >= total:
+            return points
+        d = min(total, d + 20.0)
 
 
 def spots(course, count, first=None, last=None):
@@ -820,8 +847,11 @@ class Respawns:
         while d < total - 10:
             point, heading = along(course, d)
             name = f"RP{len(self.paths):02d}"
-            out.append(gate(name, point, heading, size=[18, 4, 2],
-                            components=[comp("Checkpoint", checkpointIndex=len(self.paths), playerRespawn=RESPAWN)]))
+            # A respawn puts the vehicle where this volume's centre is: at rest height, on its wheels.
+            volume = gate(name, point, heading, size=RESPAWN_SIZE,
+                          components=[comp("Checkpoint", checkpointIndex=len(self.paths), playerRespawn=RESPAWN)])
+            volume["position"][1] = 0.0
+            out.append(volume)
             self.paths.append(f"{root_path}/Respawn/{name}")
             d += RESPAWN_EVERY
         return obj("Respawn", children=out)
@@ -851,6 +881,9 @@ def barriers(course, count, first, last, offset, prefix="Barrier"):
         out.append(solid(f"{prefix}{i:02d}", (x + side, z), [4, 1.2, 1.2], tag="Obstacles", colour="#ff7043",
                          heading=heading))
     return out
+
+
+RIVAL_LANE = 5.0  # metres right of the centre line
 
 
 def racer(name, tag, position, path, speed, prefab="gameplay_race_car", colour="#ff6f00", player_tracker=False):
@@ -916,8 +949,11 @@ def mission_content(index, root_path, respawns):
         course_children.append(finish_gate("Finish", end, end_heading))
         course_children.append(checkpoint_gate("CP01", along(course, 200)[0], along(course, 200)[1]))
         handler = sequence(root_path, [course_children[2]])
-        opponents.append(racer("RaceCar", "RaceCar", [5, 0, 0], root_path + "/Course/Route", 95))
-        opponents.append(obj("RaceCarHome", position=[5, 0, 0]))
+        # The rival starts beside the player and keeps to its own lane, right of the centre line.
+        opponents.append(route(lane(course, RIVAL_LANE, 30.0), root_path + "/Opponents", name="RaceCarRoute",
+                               step=20.0))
+        opponents.append(racer("RaceCar", "RaceCar", [RIVAL_LANE, 0, 0], root_path + "/Opponents/RaceCarRoute", 95))
+        opponents.append(obj("RaceCarHome", position=[RIVAL_LANE, 0, 0]))
         refs.update(racecar=root_path + "/Opponents/RaceCar", racecarposition=root_path + "/Opponents/RaceCarHome")
     elif index == 6:
         course_children.append(finish_gate("Finish", end, end_heading))
@@ -1003,13 +1039,15 @@ def mission_content(index, root_path, respawns):
         destination = f"{root_path}/Course/LapLine"
     elif index == 15:
         # The player takes the police car after the runaway, which has a head start.
-        opponents.append(route(course, root_path + "/Opponents", name="RunawayRoute"))
+        # Its route starts ahead of where it stands, so it never turns back toward the player.
+        opponents.append(route(course_from(course, RUNAWAY_AHEAD + 40.0), root_path + "/Opponents",
+                               name="RunawayRoute"))
         opponents.append(instance("vehicle_ai", "Runaway",
                                   {"": {"VehicleAiDriver": {"path": root_path + "/Opponents/RunawayRoute",
                                                             "cruiseSpeedKmh": 70.0, "cornerSpeedKmh": 35.0},
                                         "VehicleController": {"maxSpeedKmh": 95.0}},
                                    "Body": {"MeshPrimitive": {"color": "#212121"}}},
-                                  tag="Untagged", position=[0, 0, 80]))
+                                  tag="Untagged", position=[0, 0, RUNAWAY_AHEAD]))
         opponents[-1]["components"] = [comp("HealthSystemAI", HealthUI="/GamePlay/Canvas/DrivingScreen/TopBar/TargetHealth",
                                             CrashCar=root_path + "/Opponents/Runaway",
                                             fireSmoke=[f"{root_path}/Opponents/Runaway/Smoke{i}" for i in range(4)])]
@@ -1031,6 +1069,9 @@ def mission_content(index, root_path, respawns):
     return children, refs
 
 
+RUNAWAY_AHEAD = 80.0  # the runaway's head start, metres along the course
+
+
 def player_police_car(root_path):
     """The police car of desert mission 15: a player's vehicle in police colours."""
     car = instance("vehicle", "PoliceCar", {"": {"VehicleController": {"engineForce": 11000.0, "maxSpeedKmh": 175.0}},
@@ -1050,6 +1091,11 @@ POSITION_LABEL = "/GamePlay/Canvas/DrivingScreen/TopBar/PositionHolder/Position"
 # Every course runs toward +z, so a vehicle whose right-hand side points away from +x is
 # heading back down the lane.
 WRONG_WAY_THRESHOLD = -0.5
+
+
+# The level number a free-roam mission reports (analytics, music): one whose music fits the kind
+# and that no career-only rule reads (5 the police, 12 the coin sound, 16 the last level).
+FREE_MISSION_LEVEL_NUMBER = {"checkpoints": 6, "coins": 11, "parking": 2}
 
 
 def free_mission(mission, k, respawns):
@@ -1075,7 +1121,12 @@ def free_mission(mission, k, respawns):
         destination = root_path + "/Targets/ParkingSpot"
     children.insert(0, route(course, root_path + "/Course"))
     handler = sequence(root_path, children[1:])
-    root = obj(name, None, [obj("Course", [handler], children), obj("Targets", children=target_objs),
+    # Its start shows the timer and the target count and picks the music like a career mission's.
+    mission_open = {"levelNumber": FREE_MISSION_LEVEL_NUMBER[kind], "isTimeBase": True, "missionTime": float(seconds),
+                    "isTargetBase": kind != "parking", "totalTarget": targets if kind != "parking" else 0,
+                    "bgMusic": MUSIC_SOURCE}
+    mission_open.update(MISSION_MUSIC)
+    root = obj(name, [comp("MissionOpen", **mission_open)], [obj("Course", [handler], children), obj("Targets", children=target_objs),
                              guide(root_path, destination), respawns.along(course, root_path)],
                active=False, position=[picker_at[0], VEHICLE_HEIGHT, picker_at[2] + 12])
     picker = gate(f"Picker{mid}", (picker_at[0], picker_at[2]), 0, tag="ChallengePicker", size=[6, 4, 6],
