@@ -7,7 +7,7 @@ The scene generators call apply_gameplay (scripts/generate_scenes.py) and apply_
 module only adds to those documents.
 """
 
-import generate_scenes as gs
+import level_layout
 from generate_scenes import button, comp, hide, image, label, obj, rect, ui
 
 OPENING_TIMELINE = "lucky_box_open"  # CollectReward::kOpeningTimeline
@@ -44,8 +44,8 @@ def lucky_box(name, path, reward_id, active=True, position=None):
 
 def spawn_positions(scene):
     """One box ahead of each start line of the scene; the free world gets a row of its own."""
-    own = gs.indexes_of(scene)
-    starts = [gs.start_point(i, k)[0] for k, i in enumerate(own)] or [[-40.0 * k, BOX_HEIGHT, 0.0] for k in range(4)]
+    own = level_layout.indexes_of(scene)
+    starts = [level_layout.start_point(i)[0] for i in own] or [[-40.0 * k, BOX_HEIGHT, 0.0] for k in range(4)]
     return [[p[0] + BOX_SIDE, BOX_HEIGHT, p[2] + BOX_AHEAD] for p in starts]
 
 
