@@ -733,6 +733,8 @@ def scene_file(scene):
         obj("Respawn", [comp("PlayerRespawn", checkpoints=respawns.paths, levels=level_directions)]),
         obj("LevelDirections", children=directions),
         obj("TrackDirection", position=[5000, 0, 0]),
+        # The world's edge: barriers at its borders and the put-back of a vehicle beyond them.
+        levels.world_bounds(scene),
     ]
     if scene == DESERT:
         objects.append(obj("Race", ["positioningManager"]))

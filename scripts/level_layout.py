@@ -613,6 +613,28 @@ def free_world_extras(scene):
     return out
 
 
+WALL_THICKNESS = 4.0
+BELOW_GROUND = -10.0  # a vehicle's origin this low has gone through the ground
+
+
+def world_bounds(scene):
+    """The world's edge: barriers along the borders of the level's box, and the WorldBounds that
+    puts back a vehicle that ends outside it or below the ground anyway."""
+    b = level(scene).get("bounds", {"min": [-600, -600], "max": [600, 600]})
+    (x0, z0), (x1, z1) = b["min"], b["max"]
+    h, t = float(b.get("wallHeight", 8)), WALL_THICKNESS
+    colour = b.get("wallColour", "#8f969c")
+    cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
+    walls = [("North", [cx, z1 - t / 2], [w, h, t]), ("South", [cx, z0 + t / 2], [w, h, t]),
+             ("East", [x1 - t / 2, cz], [t, h, d]), ("West", [x0 + t / 2, cz], [t, h, d])]
+    children = [gs.obj(name, [gs.comp("MeshPrimitive", shape="Box", size=size, overrideColor=True, color=colour,
+                                      castShadows=False),
+                              gs.comp("BoxCollider", size=size)], position=[x, h / 2, z])
+                for name, (x, z), size in walls]
+    return gs.obj("WorldBounds", [gs.comp("WorldBounds", min=[x0, BELOW_GROUND, z0], max=[x1, 1000.0, z1],
+                                          restHeight=VEHICLE_HEIGHT)], children)
+
+
 def spawn(scene):
     """Where the player's vehicles wait before a mission places one."""
     own = indexes_of(scene)
