@@ -166,7 +166,10 @@ void GameHost::CreateWorld() {
   world_ = std::make_unique<World>();
   world_->SetProfile(options_.profile);
   PhysicsWorld::Install(*world_);
-  NavMeshWorld::Install(*world_);
+  NavMeshWorld& nav = NavMeshWorld::Install(*world_);
+  // Built meshes are kept with the player's data: only a scene whose geometry changed builds again.
+  // Scenario runs build afresh, so that what they measure does not depend on an earlier run.
+  if (options_.dataDir && !options_.scripted) nav.SetCacheFolder(*options_.dataDir / "navmesh-cache");
   platform::TweenRunner::Install(*world_);
   // Test scenes (any other scene file in the assets) follow the game's own, so scenarios can load them.
   std::vector<std::string> list = BuildList();

@@ -1,4 +1,5 @@
 #include "engine/scene/world.h"
+#include "engine/core/run_context.h"
 
 #include <algorithm>
 

@@ -14,6 +14,8 @@ namespace torvane::engine {
 
 struct OpInfo;
 
+class RunContext;
+
 /// A subsystem that runs at fixed points of the world's frame (physics, navigation, tweens).
 class FrameSystem {
  public:

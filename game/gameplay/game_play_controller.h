@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/run_context.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
