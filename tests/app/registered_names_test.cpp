@@ -12,6 +12,11 @@
 #include <string>
 
 #include "engine/reflect/type_info.h"
+#include "engine/reflect/value.h"
+#include "engine/log/log.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 
 namespace torvane::app {
 namespace {
@@ -69,6 +74,57 @@ TEST(RegisteredNamesTest, NoRegisteredNameDisappearsOrChangesItsType) {
   if (added > 0)
     std::printf("[          ] %zu registered name(s) are not in %s yet; add them with TORVANE_UPDATE_REGISTERED_NAMES=1\n",
                 added, NamesFile().c_str());
+}
+
+/// A value of the field's kind that no new component holds and no other field is given.
+engine::Value Probe(const engine::FieldInfo& f, std::size_t i) {
+  switch (f.type.kind) {
+    case engine::FieldKind::Int: return engine::Value(7919 + static_cast<int>(i));
+    case engine::FieldKind::Float: return engine::Value(0.375 + static_cast<double>(i) / 1024);
+    case engine::FieldKind::String: return engine::Value("probe " + f.name);
+    default: return {};
+  }
+}
+
+// A long registration can bind a name to its neighbour's member: a scene would then set the wrong
+// value under the right name. A value written through one field's name must not be read back
+// through another's both ways round. (Setters may clamp or refuse, and fields may follow each
+// other one way, as a slider's value follows its range.)
+TEST(RegisteredNamesTest, NoTwoFieldNamesReachTheSameValue) {
+  engine::World world;
+  engine::Log::SetEchoToStderr(false);  // probes set what the classes refuse, with a line each
+  std::size_t probed = 0;
+  for (const engine::TypeInfo* t : engine::TypeRegistry::Get().All()) {
+    if (!t->create) continue;
+    SCOPED_TRACE(t->name);
+    // On an inactive object, so that nothing but the fields runs.
+    engine::GameObject* holder = engine::GameObject::Create(t->name);
+    holder->SetActive(false);
+    engine::Component* c = holder->AddComponent(*t);
+    if (!c) continue;
+    const std::vector<const engine::FieldInfo*> fields = t->AllFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const engine::Value probe = Probe(*fields[i], i);
+      if (probe.isNull()) continue;
+      std::vector<engine::Value> before;
+      for (const engine::FieldInfo* f : fields) before.push_back(f->get(*c));
+      std::string error;
+      if (!fields[i]->set(*c, probe, error)) continue;
+      ++probed;
+      for (std::size_t j = 0; j < fields.size(); ++j) {
+        if (j == i || !(fields[j]->get(*c) == probe) || before[j] == probe) continue;
+        // Followed by a dependent field (a slider's value clamped to its minimum), or the same
+        // value under two names? Only the same value follows the other way round too.
+        const engine::Value other = Probe(*fields[j], j + fields.size());
+        if (!other.isNull() && fields[j]->set(*c, other, error) && fields[i]->get(*c) == other)
+          ADD_FAILURE() << fields[i]->name << " and " << fields[j]->name << " reach the same value";
+        fields[j]->set(*c, before[j], error);
+      }
+      fields[i]->set(*c, before[i], error);
+    }
+  }
+  engine::Log::SetEchoToStderr(true);
+  EXPECT_GT(probed, 200u) << "the check reached the registered classes' fields";
 }
 
 }  // namespace
