@@ -15,12 +15,13 @@ jobs="${TORVANE_JOBS:-$(nproc)}"
 if [ "$quick" = 1 ]; then
   preset=release
   echo "test.sh --quick: builds build/release and runs its tests."
-  echo "  From scratch on 4 cores: about 10 minutes to build and 5 to test; a rebuild after a small change, a minute or two."
+  echo "  From scratch on 4 cores: 10 to 15 minutes to build and 2 to test; after a small change, a few minutes in all."
 else
   preset=dev
   echo "test.sh: builds build/dev (sanitizers on) and runs every test, then builds build/fuzz and fuzzes for a minute."
-  echo "  From scratch on 4 cores: about 15 minutes for dev, 10 for its tests, 10 for the fuzz build;"
-  echo "  on a busy machine it can take over half an hour. scripts/test.sh --quick builds and tests release alone."
+  echo "  From scratch on 4 cores: 15 to 20 minutes for dev, 4 to 6 for its tests, about 10 for the fuzz build"
+  echo "  and 1 of fuzzing; on a busy machine it can take over half an hour."
+  echo "  scripts/test.sh --quick builds and tests the release build alone."
 fi
 scripts/setup.sh
 cmake --preset "$preset" >/dev/null
