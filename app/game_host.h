@@ -50,6 +50,8 @@ class GameHost {
 
  private:
   void CreateWorld();
+  /// The shipped input bindings, with the player's key copy from the data folder on top.
+  void LoadBindings();
   /// A fresh run context with the store and the outside world installed, and a new world.
   void StartRun(const engine::DeviceClock::Setting& clock, const std::optional<platform::ads::AdNetwork::Script>& ads);
 
@@ -66,7 +68,7 @@ class GameHost {
 /// Registers every layer's component classes; idempotent.
 void RegisterAllTypes();
 
-/// The assets folder: beside the binary when installed, else the source tree's.
+/// The assets folder: beside the binary when installed, else the one the build was made from.
 std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0);
 
 }  // namespace torvane::app

@@ -150,7 +150,9 @@ int main(int argc, char** argv) {
   torvane::engine::Log::SetVerbose(verbose);
   if (cli.count("--describe") > 0 || describe) {
     torvane::engine::Log::SetEchoToStderr(false);
-    return torvane::app::Describe(describeClass, describeJson, std::cout, std::cerr);
+    const std::filesystem::path assets =
+        assetsDir.empty() ? torvane::app::FindAssetsDir(argv[0]) : std::filesystem::path(assetsDir);
+    return torvane::app::Describe(describeClass, describeJson, assets, std::cout, std::cerr);
   }
   if (describeFlag->count() > 0) {
     std::cerr << "--json goes with --describe\n";

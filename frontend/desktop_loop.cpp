@@ -92,7 +92,7 @@ bool DesktopLoop::Open(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warningf("input: game controllers are not available: {}", SDL_GetError());
   parts_->input.LoadMappings(options_.controllerMappings);
-  parts_->input.SetHotkeys(hooks_.hotkeys);
+  parts_->input.SetConditions(hooks_.conditions);
   parts_->audio = std::make_unique<SdlAudioDevice>();
   AudioDevice::SetCurrent(parts_->audio.get());
   parts_->renderer = std::make_unique<SceneRenderer>(options_.textureFolder);
