@@ -63,6 +63,9 @@ int OpenDataDir(const std::filesystem::path& dir, std::unique_ptr<torvane::engin
     std::cerr << "Torvane cannot start: " << error << "\n";
     return kRefused;
   }
+  // The whole log goes beside the progress; the terminal gets what is wrong.
+  if (std::string why; !Log::SetFile(dir / "torvane.log", why))
+    Log::Warningf("Log: cannot write {}: {}; the log goes to the terminal only", (dir / "torvane.log").string(), why);
   // A store that cannot be written would show a new player and lose whatever is played.
   SqlitePreferences::OpenError why;
   store = SqlitePreferences::Open(dir, &why);
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
   CLI::App cli{"Torvane: a 3D car-driving game"};
   cli.set_version_flag("--version", std::string("torvane ") + TORVANE_VERSION);
   std::string dataDir, assetsDir, platform = "editor";
-  bool headless = false;
+  bool headless = false, verbose = false;
   double frameTime = 1.0 / 60.0, seconds = 0;
   std::vector<std::string> scenarios;
   auto* dataDirOption = cli.add_option(
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
   cli.add_option("--assets", assetsDir, "The assets folder (default: found beside the binary or in the source tree)")
       ->check(CLI::ExistingDirectory);
   cli.add_flag("--headless", headless, "Run without a window");
+  cli.add_flag("--verbose", verbose, "Echo every log line to the terminal, not only warnings and errors");
   cli.add_option("--frame-time", frameTime, "Seconds per frame in headless and scenario runs")
       ->check(NumberIn(0, 1, true, "seconds"));
   cli.add_option("--seconds", seconds, "Stop a headless run after this much game time (default: until quit)")
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
       ->each([&](const std::string&) { describe = true; });
   auto* describeFlag = cli.add_flag("--json", describeJson, "With --describe: print JSON for tools");
   CLI11_PARSE(cli, argc, argv);
+  torvane::engine::Log::SetVerbose(verbose);
   if (cli.count("--describe") > 0 || describe) {
     torvane::engine::Log::SetEchoToStderr(false);
     const std::filesystem::path assets =
