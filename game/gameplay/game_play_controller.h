@@ -257,6 +257,7 @@ class GamePlayController : public engine::Component {
   engine::GameObject* SelectedCar() { return CarAt(SelectedSlot()); }
 
  private:
+  engine::Routine HomeBehindInterstitial();
   /// A mission was accepted in this scene (its countdown is one the player drove against).
   bool missionAccepted_ = false;
   /// The mission's AI vehicles, held at their start points while its intro has the screen.
