@@ -1,3 +1,4 @@
+#include "engine/core/run_context.h"
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -29,7 +30,10 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Install(World& world) { return PerWorld<PhysicsWorld>::Get(world); }
 
-PhysicsWorld& PhysicsWorld::Current() { return Install(World::Current()); }
+PhysicsWorld& PhysicsWorld::Current() {
+  if (PhysicsWorld* p = PerWorld<PhysicsWorld>::Find(World::Current())) return *p;
+  throw MissingService("PhysicsWorld: this world has no physics (PhysicsWorld::Install)");
+}
 
 PhysicsImpl& PhysicsImpl::Current() { return PhysicsWorld::Current().impl(); }
 
