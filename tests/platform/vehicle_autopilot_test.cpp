@@ -26,6 +26,7 @@
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
 #include "platform/vehicles/waypoint_path.h"
+#include "tests/support/test_run.h"
 
 namespace torvane::platform::testing {
 namespace {
@@ -287,13 +288,14 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
     return;
   }
   // Standing still, the car given to the player. The two-lap race's finish opens only with the
-  // player's own second lap, so there the player drives, slowly, and the racers finish first.
+  // player's own second lap and a racer wins it only on its second lap, so there the player
+  // drives, a little slower than the racers: the gate opens while they are on it.
   if (l.level == 14) {
     GameObject* course = FindPath(MissionPath(l.level) + "/Course/Route");
     ASSERT_NE(course, nullptr);
     VehicleAiDriver* slow = Autopilot(*car, course->GetComponent<WaypointPath>());
-    slow->cruiseSpeedKmh = 40;
-    slow->cornerSpeedKmh = 30;
+    slow->cruiseSpeedKmh = 78;
+    slow->cornerSpeedKmh = 50;
     slow->useNitrous = false;
   }
   double t = 0;
@@ -325,6 +327,13 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionLossTest,
                                            Loss{15, "DesertEnvironment", LoseBy::RunOut, 160}),
                          [](const ::testing::TestParamInfo<Loss>& p) { return LossName(p.param); });
 
+
+/// Whether an analytics event whose name starts with `prefix` was sent in this run.
+bool Sent(const std::string& prefix) {
+  for (const auto& e : torvane::test_support::TestRun::Current().analytics().Events())
+    if (e.name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
 
 class FreeRoamPickupTest : public ::testing::TestWithParam<int> {};
 
@@ -367,6 +376,13 @@ TEST_P(FreeRoamPickupTest, TheAutopilotTakesThePickupAndWinsItsMission) {
           accepted = true;
         }
       if (accepted) {
+        world.RunFrame(World::kFixedDeltaTime);  // the mission's root starts
+        // the mission opens as a career one does: its clock, its targets, its level event
+        EXPECT_TRUE(gpc->timeHolder && gpc->timeHolder->activeSelf()) << "the mission's clock shows";
+        if (id != 2) {  // the parking run, like a career one, counts no targets
+          EXPECT_TRUE(gpc->TargetLevelHolder && gpc->TargetLevelHolder->activeSelf()) << "the mission's targets show";
+        }
+        EXPECT_TRUE(Sent("user_start_level")) << "the mission's start is reported";
         GameObject* course = FindPath(mission + "/Course/Route");
         ASSERT_NE(course, nullptr) << mission << " started";
         autopilot = Autopilot(*car, course->GetComponent<WaypointPath>());
@@ -375,6 +391,9 @@ TEST_P(FreeRoamPickupTest, TheAutopilotTakesThePickupAndWinsItsMission) {
     }
   }
   EXPECT_TRUE(accepted) << "the pick-up offered its mission";
+  // the payment and the report, four seconds after the win
+  for (double after = 0; after < 4.5; after += World::kFixedDeltaTime) world.RunFrame(World::kFixedDeltaTime);
+  EXPECT_TRUE(Sent("user_complete_level")) << "the mission's completion is reported";
   EXPECT_TRUE(gpc->missionComplete) << "free mission " << id << " not won after " << t << " s; the car is at "
                                     << car->transform().position().x << ", " << car->transform().position().z;
 }
