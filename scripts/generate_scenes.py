@@ -560,7 +560,9 @@ def player_vehicle(slot):
 
 
 def police_car_prefab():
-    car = instance("vehicle_ai", "PoliceCar", {"Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
+    # It strikes, falls back for a second and strikes again: a chase is lost by its contacts.
+    car = instance("vehicle_ai", "PoliceCar", {"": {"VehicleAiDriver": {"backOffAfterContact": 1.0}},
+                                               "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
                                                "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
                    tag="PoliceCar")
     # The siren is the police car's own sound source (the controller switches it).

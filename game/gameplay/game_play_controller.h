@@ -258,8 +258,13 @@ class GamePlayController : public engine::Component {
   engine::GameObject* SelectedCar() { return CarAt(SelectedSlot()); }
 
  private:
+  engine::Routine HomeBehindInterstitial();
   /// A mission was accepted in this scene (its countdown is one the player drove against).
   bool missionAccepted_ = false;
+  /// The mission's AI vehicles, held at their start points while its intro has the screen.
+  std::vector<engine::Ref<engine::GameObject>> heldOpponents_;
+  void HoldOpponents(engine::GameObject& mission);
+  void ReleaseOpponents();
   /// Control schemes as "Controls" stores them.
   enum class Scheme { SteeringWheel = 1, TouchButtons = 2, Tilt = 3 };
 

@@ -1,6 +1,7 @@
 // Level outcome: win and loss, the delayed payment and popups with their advert pacing, and
 // the ways out of a level (next, restart, retry, skip, double reward, home).
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "engine/log/log.h"
@@ -251,8 +252,22 @@ void GamePlayController::Home() {
 
 void GamePlayController::onClickHomeFTUE() {
   LogEvent(events::kUserHomeButtonFtue);
-  const std::function<void()> home = Bound(&GamePlayController::Home);
-  RequestInterstitial(home, home);
+  StartCoroutine(HomeBehindInterstitial());
+}
+
+// The advert manager answers only an interstitial that failed to load or was shown; offline, with
+// no manager or with an advert that could not show it says nothing, and home is still where the
+// button leads.
+engine::Routine GamePlayController::HomeBehindInterstitial() {
+  auto gone = std::make_shared<bool>(false);
+  const Ref<GamePlayController> self(this);
+  const std::function<void()> home = [self, gone] {
+    if (*gone) return;
+    *gone = true;
+    if (GamePlayController* live = self.get()) live->Home();
+  };
+  if (AdManager* ads = AdManager::Instance.get()) co_await ads->RequestInterstitialAd(home, home);
+  home();
 }
 
 void GamePlayController::LevelCompleteHomeForEvent() { LogEvent(events::kUserClickCompleteHome); }

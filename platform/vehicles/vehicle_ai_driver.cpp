@@ -83,7 +83,14 @@ VehicleAiDriver::Aim VehicleAiDriver::AimAt(const VehicleController& v, const Ve
   return aim;
 }
 
-void VehicleAiDriver::OnCollisionEnter(const Collision& collision) { pushingABody_ = collision.rigidbody != nullptr; }
+void VehicleAiDriver::OnCollisionEnter(const Collision& collision) {
+  pushingABody_ = collision.rigidbody != nullptr;
+  // a chaser that struck a vehicle lets go of it, to come at it again
+  if (pushingABody_ && backOffAfterContact > 0 && enabled() && phase_ == Phase::Drive && !collision.rigidbody->isKinematic()) {
+    phase_ = Phase::FallBack;
+    fallBackTime_ = 0;
+  }
+}
 
 void VehicleAiDriver::Reached(const Vec3& waypoint) {
   respawnPoint_ = waypoint;
@@ -174,6 +181,17 @@ void VehicleAiDriver::FixedUpdate() {
       }
     }
   }
+  if (phase_ == Phase::FallBack) {
+    fallBackTime_ += dt;
+    if (fallBackTime_ >= backOffAfterContact) {
+      phase_ = Phase::Drive;
+    } else {
+      VehicleInput back;
+      back.brake = 1;  // slows a moving car; at a standstill it backs away
+      v->SetDriverInput(back);
+      return;
+    }
+  }
   if (phase_ == Phase::Reverse) {
     reverseTime_ += dt;
     if (reverseTime_ >= reverseSeconds || glm::distance(t.position(), reverseFrom_) > kBackOffDistance) {
@@ -198,6 +216,7 @@ void VehicleAiDriver::Register(TypeBuilder<VehicleAiDriver>& t) {
       .Field("cornerSpeedKmh", &A::cornerSpeedKmh)
       .Field("reachDistance", &A::reachDistance)
       .Field("useNitrous", &A::useNitrous)
+      .Field("backOffAfterContact", &A::backOffAfterContact)
       .Field("recover", &A::recover)
       .Field("stuckSeconds", &A::stuckSeconds)
       .Field("reverseSeconds", &A::reverseSeconds)
