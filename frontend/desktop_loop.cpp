@@ -13,6 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "frontend/advert_overlay.h"
@@ -43,6 +44,7 @@ struct DesktopLoop::Parts {
   InputMapper input;
   FramePacer pacer;
   float scale = 1;
+  int qualityLevel = -1;
   bool minimized = false;
 };
 
@@ -168,6 +170,14 @@ void DesktopLoop::Render(double seconds) {
   Parts& p = *parts_;
   const int pw = p.window.pixelWidth(), ph = p.window.pixelHeight();
   World* world = World::CurrentOrNull();
+  // The graphics quality the settings keep: 0 low, 1 medium (the default), 2 high.
+  const int level = std::clamp(PlayerPrefs::GetInt(kGraphicsQualityKey, 1), 0, 2);
+  if (level != p.qualityLevel) {
+    p.qualityLevel = level;
+    const RenderQuality q = RenderQuality::For(static_cast<RenderQuality::Level>(level));
+    p.collector.SetQuality(q);
+    p.renderer->SetQuality(q);
+  }
   if (world) {
     p.collector.Collect(*world, static_cast<float>(pw) / static_cast<float>(std::max(1, ph)), p.view);
   } else {

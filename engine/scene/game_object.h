@@ -110,6 +110,8 @@ class GameObject final : public Object {
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
 
+  /// The world that holds this object (null before one adopts it).
+  World* world() const { return world_; }
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
