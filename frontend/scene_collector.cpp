@@ -10,6 +10,8 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/materials.h"
 #include "engine/render/mesh_primitive.h"
+#include "engine/render/model_renderer.h"
+#include "engine/render/models.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_lists.h"
 #include "engine/render/render_settings.h"
@@ -115,6 +117,34 @@ void SceneCollector::Refresh(const World& world) {
     e.texture = e.material ? TextureOf(e.material->mainTexture) : 0;
     meshes_.push_back(std::move(e));
   }
+  models_.clear();
+  for (const ModelRenderer* m : lists->all<ModelRenderer>())
+    models_.push_back({m, const_cast<Rigidbody*>(BodyAbove(*m->gameObject())), Models::Load(m->model), m->model});
+}
+
+SceneCollector::Body* SceneCollector::BodyOf(const Rigidbody* rb) {
+  auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const Body& b) { return b.rigidbody == rb; });
+  if (it != bodies_.end()) return &*it;
+  bodies_.push_back({rb, glm::inverse(rb->transform().localToWorldMatrix()), {}, {}, false});
+  return &bodies_.back();
+}
+
+void SceneCollector::AddInstance(SceneView& out, MeshPrimitive::Shape shape, int geometry, int lod, int texture,
+                                 bool transparent, const MeshInstance& instance) {
+  auto matches = [&](const MeshBatch& b) {
+    return b.geometry == geometry && (geometry >= 0 || (b.shape == shape && b.lod == lod)) && b.texture == texture &&
+           b.transparent == transparent;
+  };
+  if (lastBatch_ >= out.batches.size() || !matches(out.batches[lastBatch_])) {
+    lastBatch_ = static_cast<std::size_t>(std::find_if(out.batches.begin(), out.batches.end(), matches) - out.batches.begin());
+    if (lastBatch_ == out.batches.size()) {
+      MeshBatch b{shape, texture, transparent, {}};
+      b.lod = lod;
+      b.geometry = geometry;
+      out.batches.push_back(std::move(b));
+    }
+  }
+  out.batches[lastBatch_].instances.push_back(instance);
 }
 
 void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
@@ -180,7 +210,7 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
     }
   }
 
-  Gather(out);
+  Gather(out, world.time());
 
   for (const ParticleSystem* ps : lists->all<ParticleSystem>())
     for (const auto& p : ps->particles()) {
@@ -277,10 +307,9 @@ void SceneCollector::AddMinimapPass(const World& world, float aspect, SceneView&
   out.passes.push_back(map);
 }
 
-void SceneCollector::Gather(SceneView& out) {
+void SceneCollector::Gather(SceneView& out, double time) {
   const auto planes = FrustumPlanes(out.projection * out.view);
   bodies_.clear();
-  std::size_t last = 0;
   for (MeshEntry& e : meshes_) {
     const MeshPrimitive& mesh = *e.mesh;
     if (mesh.materialName != e.materialName) {
@@ -297,11 +326,7 @@ void SceneCollector::Gather(SceneView& out) {
     const bool transparent = color.a < 0.99f || (mat && mat->shader == "Transparent");
 
     if (const Rigidbody* rb = e.body.get(); rb && mesh.castShadows && !rb->isKinematic()) {
-      auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const Body& b) { return b.rigidbody == rb; });
-      if (it == bodies_.end()) {
-        bodies_.push_back({rb, glm::inverse(rb->transform().localToWorldMatrix()), {}, {}, false});
-        it = bodies_.end() - 1;
-      }
+      Body* it = BodyOf(rb);
       const glm::mat4 m = it->toLocal * model;
       for (int k = 0; k < 8; ++k) {
         const Vec3 corner((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f);
@@ -324,20 +349,46 @@ void SceneCollector::Gather(SceneView& out) {
     const int lod = mesh.shape == MeshPrimitive::Shape::Box || mesh.shape == MeshPrimitive::Shape::Plane
                         ? 0
                         : LodFor(radius, distance, out.fieldOfView);
-    auto matches = [&](const MeshBatch& b) {
-      return b.geometry < 0 && b.shape == mesh.shape && b.lod == lod && b.texture == e.texture &&
-             b.transparent == transparent;
-    };
-    if (last >= out.batches.size() || !matches(out.batches[last])) {
-      last = static_cast<std::size_t>(std::find_if(out.batches.begin(), out.batches.end(), matches) - out.batches.begin());
-      if (last == out.batches.size()) {
-        MeshBatch b{mesh.shape, e.texture, transparent, {}};
-        b.lod = lod;
-        out.batches.push_back(std::move(b));
-      }
+    AddInstance(out, mesh.shape, -1, lod, e.texture, transparent,
+                {model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
+  }
+
+  // Model parts: each primitive of a part is one instance of its own geometry.
+  const bool flash = std::fmod(time, 0.5) < 0.25;
+  for (ModelEntry& e : models_) {
+    const ModelRenderer& r = *e.renderer;
+    if (r.model != e.modelName) {
+      e.modelName = r.model;
+      e.model = Models::Load(r.model);
     }
-    out.batches[last].instances.push_back(
-        {model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
+    const ModelPart* part = e.model ? e.model->Part(r.part) : nullptr;
+    if (!part) continue;
+    const glm::mat4 model = r.transform().localToWorldMatrix();
+    for (const ModelPrimitive& prim : part->primitives) {
+      ++out.meshesSeen;
+      const Vec3 centre(model * Vec4((prim.min + prim.max) * 0.5f, 1));
+      const float radius = 0.5f * glm::length(Vec3(model * Vec4(prim.max - prim.min, 0)));
+      if (const Rigidbody* rb = e.body.get(); rb && r.castShadows && !rb->isKinematic()) {
+        Body* b = BodyOf(rb);
+        for (int k = 0; k < 8; ++k) {
+          const Vec3 corner((k & 1) ? prim.max.x : prim.min.x, (k & 2) ? prim.max.y : prim.min.y, (k & 4) ? prim.max.z : prim.min.z);
+          const Vec3 p(b->toLocal * model * Vec4(corner, 1));
+          b->min = b->any ? glm::min(b->min, p) : p;
+          b->max = b->any ? glm::max(b->max, p) : p;
+          b->any = true;
+        }
+      }
+      if (!SphereVisible(planes, centre, radius)) {
+        ++out.meshesCulled;
+        continue;
+      }
+      Color c = prim.baseColor;
+      if (prim.role == "paint") c = r.paint;
+      else if (prim.role == "taillight" && r.braking()) c = Color{1.0f, 0.12f, 0.08f, 1};
+      else if (prim.role == "lightbar_red" && !flash) c = Color{0.25f, 0.03f, 0.03f, 1};
+      else if (prim.role == "lightbar_blue" && flash) c = Color{0.03f, 0.06f, 0.25f, 1};
+      AddInstance(out, MeshPrimitive::Shape::Box, prim.geometry, 0, 0, c.a < 0.99f, {model, Rgba(c), Vec4(0, 0, 1, 1)});
+    }
   }
 
   // Opaque meshes front to back, so that the depth test turns away what they hide before it is

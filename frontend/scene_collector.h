@@ -19,6 +19,8 @@ class Camera;
 class GameObject;
 class Material;
 class MeshPrimitive;
+struct Model;
+class ModelRenderer;
 class RectTransform;
 class Rigidbody;
 }  // namespace torvane::engine
@@ -68,6 +70,13 @@ class SceneCollector {
     std::string materialName;
     int texture = 0;
   };
+  /// A listed model renderer's model, loaded once (a file that fails is reported once).
+  struct ModelEntry {
+    const engine::ModelRenderer* renderer;
+    engine::Ref<engine::Rigidbody> body;
+    std::shared_ptr<const engine::Model> model;
+    std::string modelName;
+  };
   struct Body {
     const engine::Rigidbody* rigidbody;
     glm::mat4 toLocal;
@@ -75,7 +84,11 @@ class SceneCollector {
     bool any = false;
   };
   void Refresh(const engine::World& world);
-  void Gather(SceneView& out);
+  void Gather(SceneView& out, double time);
+  /// Adds one instance to the batch of its mesh, making the batch on first use.
+  void AddInstance(SceneView& out, engine::MeshPrimitive::Shape shape, int geometry, int lod, int texture,
+                   bool transparent, const MeshInstance& instance);
+  Body* BodyOf(const engine::Rigidbody* rb);
   void AddShadowPass(SceneView& out);
   void AddMinimapPass(const engine::World& world, float aspect, SceneView& out);
   int TextureOf(const std::string& name);
@@ -89,7 +102,9 @@ class SceneCollector {
   std::set<std::string, std::less<>> triedMaterials_;
   const engine::World* listedWorld_ = nullptr;
   std::uint64_t listedRevision_ = ~0ull;
+  std::size_t lastBatch_ = 0;
   std::vector<MeshEntry> meshes_;
+  std::vector<ModelEntry> models_;
   std::vector<Body> bodies_;
   // What the minimap marks, found again on a new scene and once a second (checkpoints come and go).
   struct Marker {

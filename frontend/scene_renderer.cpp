@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/log/log.h"
+#include "engine/render/models.h"
 
 namespace torvane::frontend {
 
@@ -366,6 +367,7 @@ SceneRenderer::~SceneRenderer() {
   };
   for (auto& shape : meshes_)
     for (auto& m : shape) drop(m);
+  for (auto& m : modelMeshes_) drop(m);
   drop(quad_);
   drop(billboard_);
   for (Target* t : {&shadowMap_, &scaled_}) {
@@ -410,7 +412,22 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data, bool instance
   return m;
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::MeshOf(const MeshBatch& b) const {
+const SceneRenderer::GpuMesh& SceneRenderer::MeshOf(const MeshBatch& b) {
+  if (b.geometry >= 0) {
+    const auto at = static_cast<std::size_t>(b.geometry);
+    if (at >= modelMeshes_.size()) modelMeshes_.resize(at + 1);
+    GpuMesh& m = modelMeshes_[at];
+    if (!m.vao) {
+      MeshData data;
+      if (const engine::ModelPrimitive* prim = engine::Models::Geometry(b.geometry)) {
+        data.vertices.reserve(prim->positions.size());
+        for (std::size_t i = 0; i < prim->positions.size(); ++i) data.vertices.push_back({prim->positions[i], prim->normals[i], {0, 0}});
+        data.indices = prim->indices;
+      }
+      m = Upload(data, true);
+    }
+    return m;
+  }
   return meshes_[static_cast<std::size_t>(b.shape)][static_cast<std::size_t>(std::clamp(b.lod, 0, SceneCollector::kLodCount - 1))];
 }
 

@@ -52,7 +52,7 @@ class SceneRenderer {
     int width = 0, height = 0;
   };
   GpuMesh Upload(const MeshData& data, bool instanced);
-  const GpuMesh& MeshOf(const MeshBatch& b) const;
+  const GpuMesh& MeshOf(const MeshBatch& b);
   void UploadInstances(const SceneView& view);
   void ShadowPass(const SceneView& view, const RenderPass& pass);
   void ScenePass(const SceneView& view, const RenderPass& pass, int width, int height);
@@ -77,6 +77,8 @@ class SceneRenderer {
   int depthViewProj_ = -1;
   std::array<std::array<GpuMesh, SceneCollector::kLodCount>, PrimitiveMeshes::kShapeCount> meshes_{};
   GpuMesh quad_{}, billboard_{};
+  // Model geometry by its number (engine::Models), uploaded when first drawn.
+  std::vector<GpuMesh> modelMeshes_;
   unsigned instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, particleVbo_ = 0, skyVao_ = 0, sampler_ = 0;
   Target shadowMap_, scaled_;
   std::vector<std::size_t> instanceOffsets_;
