@@ -571,6 +571,22 @@ VEHICLE_LOOKS = [
     ("#9e9e9e", 9000, 160), ("#8d6e63", 14000, 130),
 ]
 
+# The model each garage slot is drawn with (assets/models, scripts/generate_vehicle_models.py).
+VEHICLE_MODELS = ["hatchback", "saloon", "estate", "coupe", "suv", "pickup", "sports", "muscle", "rally", "van",
+                  "supercar", "compact", "roadster", "truck"]
+
+
+def with_model(overrides, model, paint=None):
+    """Adds to a vehicle instance's overrides its model on the body and the wheels, and its paint."""
+    body = {"model": model}
+    if paint:
+        body["paint"] = paint
+    overrides.setdefault("Body", {})["ModelRenderer"] = body
+    for wheel in ("FL", "FR", "RL", "RR"):
+        overrides.setdefault(f"Wheel {wheel}", {})["ModelRenderer"] = {"model": model}
+    return overrides
+
+
 # The vehicle companion's braking: one step toward drag 30, and the lucky boxes' slow halt.
 VEHICLE_HOOKS = comp("PlayerVehicleHooks", tarDrag=30.0, dragIncreaseSpeed=6.0, maxDragnew=30.0, increseratio=10.0)
 
@@ -582,7 +598,8 @@ def player_vehicle(slot):
     if slot == TRUCK_SLOT:
         overrides[""]["Rigidbody"] = {"mass": 2600.0}
         overrides["Body"]["scale"] = [1.15, 1.4, 1.25]
-    car = instance("vehicle", car_name(slot), overrides, tag="PlayerParent", active=False)
+    car = instance("vehicle", car_name(slot), with_model(overrides, VEHICLE_MODELS[slot], colour), tag="PlayerParent",
+                   active=False)
     # The odometer, wrong-way check and race tracker; each scene points them at its HUD and course.
     car["components"] = [VEHICLE_HOOKS, comp("DistanceTracker"),
                          comp("WrongDirectionDetector", detectionThreshold=WRONG_WAY_THRESHOLD),
@@ -593,8 +610,9 @@ def player_vehicle(slot):
 
 
 def police_car_prefab():
-    car = instance("vehicle_ai", "PoliceCar", {"Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
-                                               "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+    car = instance("vehicle_ai", "PoliceCar", with_model({"Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
+                                                          "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+                                                         "police", "#f2f2f2"),
                    tag="PoliceCar")
     # The siren is the police car's own sound source (the controller switches it).
     # The chaser has no mission rules of its own: the player's vehicle has the contact rule.
@@ -603,7 +621,8 @@ def police_car_prefab():
 
 
 def race_car_prefab():
-    car = instance("vehicle_ai", "RaceCar", {"Body": {"MeshPrimitive": {"color": "#ff6f00"}}}, tag="RaceCar")
+    car = instance("vehicle_ai", "RaceCar", with_model({"Body": {"MeshPrimitive": {"color": "#ff6f00"}}}, "racer", "#ff6f00"),
+                   tag="RaceCar")
     car["components"] = [VEHICLE_HOOKS, comp("currentRoadNode")]
     return {"prefab": "gameplay_race_car", "root": car}
 
@@ -856,7 +875,7 @@ def barriers(course, count, first, last, offset, prefix="Barrier"):
 def racer(name, tag, position, path, speed, prefab="gameplay_race_car", colour="#ff6f00", player_tracker=False):
     car = instance(prefab, name, {"": {"VehicleAiDriver": {"path": path, "cruiseSpeedKmh": float(speed),
                                                              "cornerSpeedKmh": 35.0}},
-                                  "Body": {"MeshPrimitive": {"color": colour}}},
+                                  "Body": {"MeshPrimitive": {"color": colour}, "ModelRenderer": {"paint": colour}}},
                    tag=tag, position=rnd(position))
     return car
 
@@ -1005,10 +1024,10 @@ def mission_content(index, root_path, respawns):
         # The player takes the police car after the runaway, which has a head start.
         opponents.append(route(course, root_path + "/Opponents", name="RunawayRoute"))
         opponents.append(instance("vehicle_ai", "Runaway",
-                                  {"": {"VehicleAiDriver": {"path": root_path + "/Opponents/RunawayRoute",
-                                                            "cruiseSpeedKmh": 70.0, "cornerSpeedKmh": 35.0},
-                                        "VehicleController": {"maxSpeedKmh": 95.0}},
-                                   "Body": {"MeshPrimitive": {"color": "#212121"}}},
+                                  with_model({"": {"VehicleAiDriver": {"path": root_path + "/Opponents/RunawayRoute",
+                                                                       "cruiseSpeedKmh": 70.0, "cornerSpeedKmh": 35.0},
+                                                   "VehicleController": {"maxSpeedKmh": 95.0}},
+                                              "Body": {"MeshPrimitive": {"color": "#212121"}}}, "muscle", "#212121"),
                                   tag="Untagged", position=[0, 0, 80]))
         opponents[-1]["components"] = [comp("HealthSystemAI", HealthUI="/GamePlay/Canvas/DrivingScreen/TopBar/TargetHealth",
                                             CrashCar=root_path + "/Opponents/Runaway",
@@ -1033,9 +1052,10 @@ def mission_content(index, root_path, respawns):
 
 def player_police_car(root_path):
     """The police car of desert mission 15: a player's vehicle in police colours."""
-    car = instance("vehicle", "PoliceCar", {"": {"VehicleController": {"engineForce": 11000.0, "maxSpeedKmh": 175.0}},
-                                           "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
-                                           "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+    car = instance("vehicle", "PoliceCar", with_model({"": {"VehicleController": {"engineForce": 11000.0, "maxSpeedKmh": 175.0}},
+                                                      "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
+                                                      "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+                                                     "police", "#f2f2f2"),
                    tag="PlayerParent", position=[0, 0, 0])
     car["components"] = [VEHICLE_HOOKS, comp("AudioSource", clip="sfx_police_siren", loop=True, playOnAwake=True),
                          comp("DistanceTracker", DistanceText=DISTANCE_LABEL),
