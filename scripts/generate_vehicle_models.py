@@ -183,7 +183,9 @@ def merge(into, other):
 def wheel(kind):
     m = Mesh()
     rim = KINDS[kind].get("rim", "rim")
-    m.cylinder("tyre", rim, 0.36, 0.3, segments=16)
+    m.cylinder("tyre", "tyre", 0.36, 0.3, segments=16)
+    # The rim stands a little proud of the tyre's walls, so that it shows on both sides.
+    m.cylinder(rim, rim, 0.22, 0.32, segments=12)
     return m
 
 
