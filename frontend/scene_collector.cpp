@@ -197,17 +197,28 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
     out.ambientGround = out.clearColor * 0.25f + Vec3(0.08f);
   }
 
+  const double now = world.time();
+  const float fade = std::exp(-static_cast<float>(std::clamp(now - lastTime_, 0.0, 1.0)) / 0.12f);
+  lastTime_ = now;
+  out.skyFlash = Vec3(0);
+  if (glow_.size() > lists->all<Light>().size()) glow_.clear();
   for (const Light* light : lists->all<Light>()) {
-    const Vec3 color = Rgb(light->color) * std::max(0.0f, light->intensity);
     const Transform& t = light->transform();
     if (light->lightType == Light::Type::Directional) {
+      const Vec3 color = Rgb(light->color) * std::max(0.0f, light->intensity);
       if (glm::length(color) > glm::length(out.lightColor)) {
         out.lightColor = color;
         out.lightDirection = glm::normalize(t.forward());
       }
-    } else {
-      out.pointLights.push_back({t.position(), color, std::max(0.01f, light->range)});
+      continue;
     }
+    float& shown = glow_[light];
+    shown = std::max(std::max(0.0f, light->intensity), shown * fade);
+    const Vec3 color = Rgb(light->color) * shown;
+    const Vec3 at = t.position();
+    out.pointLights.push_back({at, color, std::max(0.01f, light->range)});
+    // A light high above that reaches the ground lights the sky too (the forest's storm).
+    if (at.y > out.eye.y + 50 && light->range > at.y - out.eye.y) out.skyFlash += color * 0.12f;
   }
 
   Gather(out, world.time());

@@ -17,6 +17,7 @@
 namespace torvane::engine {
 class Camera;
 class GameObject;
+class Light;
 class Material;
 class MeshPrimitive;
 struct Model;
@@ -106,6 +107,10 @@ class SceneCollector {
   std::vector<MeshEntry> meshes_;
   std::vector<ModelEntry> models_;
   std::vector<Body> bodies_;
+  // Point lights' shown brightness: a flash set for a single frame fades out over a few more,
+  // so that lightning reads as a flash and not a flicker.
+  std::map<const engine::Light*, float> glow_;
+  double lastTime_ = 0;
   // What the minimap marks, found again on a new scene and once a second (checkpoints come and go).
   struct Marker {
     engine::Ref<engine::GameObject> object;

@@ -174,12 +174,13 @@ uniform vec3 uZenith;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform vec3 uFlash;
 void main() {
   vec3 dir = normalize(vDir);
   vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(dir.y)) : mix(uHorizon, uGround, min(1.0, -dir.y * 6.0));
   // The sun: a bright disc with a short glow.
   float s = clamp((dot(dir, -uSunDir) - 0.985) * 66.0, 0.0, 1.0);
-  c += uSunColor * (s * s * s * 0.8);
+  c += uSunColor * (s * s * s * 0.8) + uFlash * max(dir.y, 0.2);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -648,6 +649,7 @@ void SceneRenderer::DrawSky(const SceneView& view, const glm::mat4& viewProj) {
   Uniform3(skyProgram_, "uGround", view.ambientGround);
   Uniform3(skyProgram_, "uSunDir", view.lightDirection);
   Uniform3(skyProgram_, "uSunColor", view.lightColor);
+  Uniform3(skyProgram_, "uFlash", view.skyFlash);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);

@@ -83,6 +83,8 @@ struct SceneView {
   engine::Vec3 fogColor{0.7f, 0.75f, 0.8f};
   float fogDensity = 0;
   std::vector<PointLightView> pointLights;
+  /// Light that brightens the whole sky this frame (a lightning flash far above).
+  engine::Vec3 skyFlash{0, 0, 0};
 
   std::vector<MeshBatch> batches;
   std::vector<BlobShadow> shadows;

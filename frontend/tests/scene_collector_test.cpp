@@ -303,5 +303,34 @@ TEST_F(SceneCollectorTest, TheFrameIsPlannedAsPassesAfterTheQualityAndTheHud) {
   EXPECT_GT(toFinish.z, 0);
 }
 
+
+TEST_F(SceneCollectorTest, AFlashSetForOneFrameFadesOverTheNextAndLightsTheSky) {
+  MakeCamera("cam", {0, 1, 0}, 0, true);
+  GameObject* storm = GameObject::Create("Storm");
+  storm->transform().SetPosition({0, 250, 0});
+  auto* light = storm->AddComponent<Light>();
+  light->range = 900;
+  light->intensity = 0.3f;
+  auto shown = [&] {
+    world.RunFrame(1.0 / 60);
+    collector.Collect(world, 1, view);
+    EXPECT_EQ(view.pointLights.size(), 1u);
+    return view.pointLights.empty() ? 0.0f : view.pointLights[0].color.r;
+  };
+  const float rest = shown();
+  const Vec3 restSky = view.skyFlash;
+  light->intensity = 5;
+  const float flash = shown();
+  EXPECT_GT(view.skyFlash.r, restSky.r * 10) << "the sky lights up with the flash";
+  light->intensity = 0.3f;
+  const float after = shown(), later = shown();
+  EXPECT_GT(flash, rest * 10);
+  EXPECT_LT(after, flash);
+  EXPECT_GT(after, rest * 3) << "still bright a frame after";
+  EXPECT_LT(later, after);
+  for (int i = 0; i < 60; ++i) shown();
+  EXPECT_NEAR(shown(), rest, 1e-3) << "back to rest within a second";
+}
+
 }  // namespace
 }  // namespace torvane::frontend
