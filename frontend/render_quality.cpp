@@ -4,9 +4,9 @@ namespace torvane::frontend {
 
 RenderQuality RenderQuality::For(Level level) {
   switch (level) {
-    case Level::Low: return {level, 0.7f, 0, 0};
-    case Level::Medium: return {level, 1.0f, 512, 36};
-    case Level::High: return {level, 1.0f, 2048, 60};
+    case Level::Low: return {level, 0.7f, 0, 0, false};
+    case Level::Medium: return {level, 1.0f, 512, 36, false};
+    case Level::High: return {level, 1.0f, 2048, 60, true};
   }
   return {};
 }

@@ -12,6 +12,8 @@ struct RenderQuality {
   float resolutionScale = 1;
   int shadowMapSize = 512;  // 0: no shadow map (vehicles get a soft patch on the ground instead)
   float shadowRange = 36;    // metres around the eye that receive shadows
+  /// Shadow edges filtered from four texels instead of one: soft, at four reads a pixel.
+  bool softShadows = false;
 
   static RenderQuality For(Level level);
   /// "low", "medium" or "high"; nothing for any other text.

@@ -416,6 +416,13 @@ void SceneCollector::Gather(SceneView& out, double time) {
     else
       std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& x, const MeshInstance& y) { return dist2(x) < dist2(y); });
     b.nearest = std::sqrt(dist2(b.instances.front()));
+    b.inShadowRange = false;
+    const float reach = quality_.shadowRange * 1.2f;
+    for (const MeshInstance& i : b.instances)
+      if (std::sqrt(dist2(i)) - BoundingRadius(i.model) < reach) {
+        b.inShadowRange = true;
+        break;
+      }
     // Ground planes lie under everything else: drawn last, they are shaded only where nothing stands.
     if (b.shape == MeshPrimitive::Shape::Plane && b.geometry < 0) b.nearest += 1e6f;
   }

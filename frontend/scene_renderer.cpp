@@ -453,7 +453,7 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
   glBindTexture(GL_TEXTURE_2D, t.depth);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   if (!color) {
-    // Compared as it is read: a 2x2 filtered lookup answers "lit" from 0 to 1.
+    // Compared as it is read: "lit" from 0 to 1 (filtered over 2x2 texels with soft shadows).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -531,6 +531,10 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
 void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
   const int size = quality_.shadowMapSize;
   if (size <= 0 || !EnsureTarget(shadowMap_, size, size, false)) return;
+  const GLint filter = quality_.softShadows ? GL_LINEAR : GL_NEAREST;
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
@@ -689,7 +693,7 @@ void SceneRenderer::DrawBatches(const SceneView& view, const glm::mat4& viewProj
     const MeshBatch& b = view.batches[i];
     if (b.transparent != transparent || b.instances.empty()) continue;
     const unsigned tex = textures_.GlTexture(b.texture);
-    const MeshProgram& prog = meshPrograms_[(tex ? 1u : 0u) + (shadows ? 2u : 0u)];
+    const MeshProgram& prog = meshPrograms_[(tex ? 1u : 0u) + (shadows && b.inShadowRange ? 2u : 0u)];
     if (&prog != current) {
       current = &prog;
       prog.program.Use();

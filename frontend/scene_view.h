@@ -28,6 +28,8 @@ struct MeshBatch {
   int geometry = -1;
   /// Nearest instance's distance from the eye, for drawing opaque batches front to back.
   float nearest = 0;
+  /// Some instance reaches into the shadow map's range; the others are drawn without looking it up.
+  bool inShadowRange = true;
 };
 
 /// A dark patch on the ground under a vehicle: a unit quad placed by `model`.
