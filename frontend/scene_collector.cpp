@@ -155,6 +155,7 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
   out.passes.clear();
   out.hasShadowMap = false;
   for (auto& b : out.batches) b.instances.clear();
+  for (auto& b : out.mapBatches) b.instances.clear();
   out.lightColor = Vec3(0);
   out.lightDirection = Vec3(0, -1, 0);
   out.meshesSeen = out.meshesCulled = 0;
@@ -320,6 +321,7 @@ void SceneCollector::AddMinimapPass(const World& world, float aspect, SceneView&
 
 void SceneCollector::Gather(SceneView& out, double time) {
   const auto planes = FrustumPlanes(out.projection * out.view);
+  const bool mapWanted = minimap_.has_value() || minimapPanel_.get() != nullptr;
   bodies_.clear();
   for (MeshEntry& e : meshes_) {
     const MeshPrimitive& mesh = *e.mesh;
@@ -351,6 +353,16 @@ void SceneCollector::Gather(SceneView& out, double time) {
     ++out.meshesSeen;
     const Vec3 centre(model[3]);
     const float radius = BoundingRadius(model);
+    if (mapWanted && mesh.shape == MeshPrimitive::Shape::Plane && !transparent &&
+        glm::distance(Vec2(centre.x, centre.z), Vec2(out.eye.x, out.eye.z)) < kMinimapHalfWidth * 2.5f + radius) {
+      auto same = [&](const MeshBatch& b) { return b.texture == e.texture; };
+      auto it = std::find_if(out.mapBatches.begin(), out.mapBatches.end(), same);
+      if (it == out.mapBatches.end()) {
+        out.mapBatches.push_back({mesh.shape, e.texture, false, {}});
+        it = out.mapBatches.end() - 1;
+      }
+      it->instances.push_back({model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
+    }
     if (!SphereVisible(planes, centre, radius)) {
       ++out.meshesCulled;
       continue;

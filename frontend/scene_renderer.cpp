@@ -484,20 +484,26 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
 
 void SceneRenderer::UploadInstances(const SceneView& view) {
   std::size_t total = 0;
-  for (const auto& b : view.batches) total += b.instances.size();
+  for (const auto* list : {&view.batches, &view.mapBatches})
+    for (const auto& b : *list) total += b.instances.size();
   instanceOffsets_.assign(view.batches.size(), 0);
+  mapOffsets_.assign(view.mapBatches.size(), 0);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   if (total == 0) return;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(MeshInstance)), nullptr, GL_STREAM_DRAW);
   std::size_t offset = 0;
-  for (std::size_t i = 0; i < view.batches.size(); ++i) {
-    const auto& b = view.batches[i];
-    instanceOffsets_[i] = offset;
-    if (b.instances.empty()) continue;
-    const std::size_t bytes = b.instances.size() * sizeof(MeshInstance);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), b.instances.data());
-    offset += bytes;
-  }
+  auto upload = [&](const std::vector<MeshBatch>& batches, std::vector<std::size_t>& offsets) {
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      const auto& b = batches[i];
+      offsets[i] = offset;
+      if (b.instances.empty()) continue;
+      const std::size_t bytes = b.instances.size() * sizeof(MeshInstance);
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), b.instances.data());
+      offset += bytes;
+    }
+  };
+  upload(view.batches, instanceOffsets_);
+  upload(view.mapBatches, mapOffsets_);
 }
 
 void SceneRenderer::Draw(const SceneView& view, int width, int height) {
@@ -589,7 +595,7 @@ void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   const bool shadows = view.hasShadowMap && shadowMap_.fbo && quality_.shadowMapSize > 0;
-  DrawBatches(view, viewProj, pass.eye, false, shadows, view.fogDensity);
+  DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, false, shadows, view.fogDensity);
   glDisable(GL_CULL_FACE);
   // The sky last among the opaque: the depth test leaves it only the pixels nothing covers.
   if (view.clearFlags == Flags::Skybox) DrawSky(view, viewProj);
@@ -598,7 +604,7 @@ void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int
   glDepthMask(GL_FALSE);
   // Without a shadow map, vehicles are grounded by a soft patch under them.
   if (!shadows) DrawShadows(view);
-  DrawBatches(view, viewProj, pass.eye, true, shadows, view.fogDensity);
+  DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, true, shadows, view.fogDensity);
   DrawLines(view);
   DrawParticles(view);
   glDepthMask(GL_TRUE);
@@ -631,7 +637,7 @@ void SceneRenderer::MinimapPass(const SceneView& view, const RenderPass& pass, i
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   // From high above, the haze would cover the whole map.
-  DrawBatches(view, pass.projection * pass.view, pass.eye, false, false, 0);
+  DrawBatches(view, view.mapBatches, mapOffsets_, pass.projection * pass.view, pass.eye, false, false, 0);
   if (!view.mapMarkers.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -664,10 +670,11 @@ void SceneRenderer::DrawSky(const SceneView& view, const glm::mat4& viewProj) {
   glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::DrawBatches(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool transparent,
-                                bool shadows, float fogDensity) {
+void SceneRenderer::DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches,
+                                const std::vector<std::size_t>& offsets, const glm::mat4& viewProj, engine::Vec3 eye,
+                                bool transparent, bool shadows, float fogDensity) {
   bool any = false;
-  for (const auto& b : view.batches) any = any || (b.transparent == transparent && !b.instances.empty());
+  for (const auto& b : batches) any = any || (b.transparent == transparent && !b.instances.empty());
   if (!any) return;
   // The point lights nearest the camera.
   std::vector<PointLightView> lights = view.pointLights;
@@ -689,8 +696,8 @@ void SceneRenderer::DrawBatches(const SceneView& view, const glm::mat4& viewProj
   // The instance attributes are pointed into the frame's instance buffer, whatever was bound since.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const MeshProgram* current = nullptr;
-  for (std::size_t i = 0; i < view.batches.size(); ++i) {
-    const MeshBatch& b = view.batches[i];
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    const MeshBatch& b = batches[i];
     if (b.transparent != transparent || b.instances.empty()) continue;
     const unsigned tex = textures_.GlTexture(b.texture);
     const MeshProgram& prog = meshPrograms_[(tex ? 1u : 0u) + (shadows && b.inShadowRange ? 2u : 0u)];
@@ -714,7 +721,7 @@ void SceneRenderer::DrawBatches(const SceneView& view, const glm::mat4& viewProj
     }
     const GpuMesh& mesh = MeshOf(b);
     glBindVertexArray(mesh.vao);
-    SetInstanceAttributes(instanceOffsets_[i]);
+    SetInstanceAttributes(offsets[i]);
     if (tex) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);

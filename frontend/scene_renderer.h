@@ -58,8 +58,8 @@ class SceneRenderer {
   void ScenePass(const SceneView& view, const RenderPass& pass, int width, int height);
   void MinimapPass(const SceneView& view, const RenderPass& pass, int width, int height);
   void DrawSky(const SceneView& view, const glm::mat4& viewProj);
-  void DrawBatches(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool transparent, bool shadows,
-                   float fogDensity);
+  void DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches, const std::vector<std::size_t>& offsets,
+                   const glm::mat4& viewProj, engine::Vec3 eye, bool transparent, bool shadows, float fogDensity);
   void DrawShadows(const SceneView& view);
   void DrawLines(const SceneView& view);
   void DrawParticles(const SceneView& view);
@@ -81,7 +81,7 @@ class SceneRenderer {
   std::vector<GpuMesh> modelMeshes_;
   unsigned instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, particleVbo_ = 0, skyVao_ = 0, sampler_ = 0;
   Target shadowMap_, scaled_;
-  std::vector<std::size_t> instanceOffsets_;
+  std::vector<std::size_t> instanceOffsets_, mapOffsets_;
   int drawCalls_ = 0;
   long long triangles_ = 0;
 };

@@ -94,6 +94,9 @@ struct SceneView {
   std::vector<LineVertex> lines;
   std::vector<Billboard> particles;
 
+  /// What the minimap shows of the world: the ground and the roads around the eye, whether or
+  /// not the camera sees them.
+  std::vector<MeshBatch> mapBatches;
   /// What the minimap marks over the roads: the player, the rivals and where to go.
   std::vector<Billboard> mapMarkers;
   /// In the order they run; the scene pass is always there when there is a camera.
