@@ -15,7 +15,12 @@ namespace {
 struct Registry {
   std::filesystem::path dir;
   std::map<std::string, std::shared_ptr<const Model>, std::less<>> loaded;
-  std::vector<const ModelPrimitive*> geometries;
+  // A model that is let go leaves its numbers unused: they are never given out again.
+  struct Geometry {
+    std::weak_ptr<const Model> owner;
+    const ModelPrimitive* primitive;
+  };
+  std::vector<Geometry> geometries;
 };
 
 Registry& R() {
@@ -90,7 +95,9 @@ void Models::Clear() {
 
 const ModelPrimitive* Models::Geometry(int geometry) {
   const auto& g = R().geometries;
-  return geometry >= 0 && geometry < static_cast<int>(g.size()) ? g[static_cast<std::size_t>(geometry)] : nullptr;
+  if (geometry < 0 || geometry >= static_cast<int>(g.size())) return nullptr;
+  const auto& entry = g[static_cast<std::size_t>(geometry)];
+  return entry.owner.expired() ? nullptr : entry.primitive;
 }
 
 std::shared_ptr<const Model> Models::Load(std::string_view name) {
@@ -166,7 +173,7 @@ std::shared_ptr<const Model> Models::LoadFile(const std::filesystem::path& file,
   for (auto& part : model->parts)
     for (auto& prim : part.primitives) {
       prim.geometry = static_cast<int>(R().geometries.size());
-      R().geometries.push_back(&prim);
+      R().geometries.push_back({model, &prim});
     }
   return model;
 }

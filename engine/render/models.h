@@ -46,7 +46,7 @@ class Models {
   static std::shared_ptr<const Model> Load(std::string_view name);
   /// Reads one file; on failure returns null and sets `error`.
   static std::shared_ptr<const Model> LoadFile(const std::filesystem::path& file, std::string& error);
-  /// The primitive behind a geometry number, or null.
+  /// The primitive behind a geometry number, or null once its model is gone.
   static const ModelPrimitive* Geometry(int geometry);
   /// Where the files are; by default the models folder beside the materials'.
   static void SetDirectory(std::filesystem::path dir);
