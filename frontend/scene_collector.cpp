@@ -156,6 +156,7 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
   out.hasShadowMap = false;
   for (auto& b : out.batches) b.instances.clear();
   for (auto& b : out.mapBatches) b.instances.clear();
+  for (auto& b : out.casterBatches) b.instances.clear();
   out.lightColor = Vec3(0);
   out.lightDirection = Vec3(0, -1, 0);
   out.meshesSeen = out.meshesCulled = 0;
@@ -430,11 +431,26 @@ void SceneCollector::Gather(SceneView& out, double time) {
     b.nearest = std::sqrt(dist2(b.instances.front()));
     b.inShadowRange = false;
     const float reach = quality_.shadowRange * 1.2f;
-    for (const MeshInstance& i : b.instances)
-      if (std::sqrt(dist2(i)) - BoundingRadius(i.model) < reach) {
-        b.inShadowRange = true;
-        break;
+    const bool casts = !b.transparent && !(b.shape == MeshPrimitive::Shape::Plane && b.geometry < 0);
+    MeshBatch* casters = nullptr;
+    for (const MeshInstance& i : b.instances) {
+      if (std::sqrt(dist2(i)) - BoundingRadius(i.model) >= reach) continue;
+      b.inShadowRange = true;
+      if (!casts || quality_.shadowMapSize <= 0) break;
+      if (!casters) {
+        auto same = [&](const MeshBatch& c) { return c.geometry == b.geometry && c.shape == b.shape && c.lod == b.lod; };
+        auto it = std::find_if(out.casterBatches.begin(), out.casterBatches.end(), same);
+        if (it == out.casterBatches.end()) {
+          MeshBatch c{b.shape, 0, false, {}};
+          c.lod = b.lod;
+          c.geometry = b.geometry;
+          out.casterBatches.push_back(std::move(c));
+          it = out.casterBatches.end() - 1;
+        }
+        casters = &*it;
       }
+      casters->instances.push_back(i);
+    }
     // Ground planes lie under everything else: drawn last, they are shaded only where nothing stands.
     if (b.shape == MeshPrimitive::Shape::Plane && b.geometry < 0) b.nearest += 1e6f;
   }

@@ -152,37 +152,43 @@ const char* kDepthFs = R"(#version 330 core
 void main() {}
 )";
 
-// The ray through each corner of the screen, interpolated: exact, since a ray's direction is
-// linear across the screen, and it leaves the fragment a normalize and a few mixes.
+// The sky is a grid over the screen whose vertices work out the colour of their ray; the
+// fragments only take it up, since a sky pixel is most of the picture and has no detail.
+constexpr int kSkyColumns = 16, kSkyRows = 9;
 const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = b.xyz / b.w - a.xyz / a.w;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(#version 330 core
-in vec3 vDir;
-out vec4 fragColor;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uFlash;
+out vec3 vColor;
+const int kColumns = 16, kRows = 9;
 void main() {
-  vec3 dir = normalize(vDir);
+  int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+  int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 p = vec2(float(cell % kColumns + dx) / float(kColumns), float(cell / kColumns + dy) / float(kRows)) * 2.0 - 1.0;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
   vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(dir.y)) : mix(uHorizon, uGround, min(1.0, -dir.y * 6.0));
-  // The sun: a bright disc with a short glow.
-  float s = clamp((dot(dir, -uSunDir) - 0.985) * 66.0, 0.0, 1.0);
-  c += uSunColor * (s * s * s * 0.8) + uFlash * max(dir.y, 0.2);
-  fragColor = vec4(c, 1.0);
+  // The sun's glow, broad enough for the grid to carry it.
+  float s = max(dot(dir, -uSunDir), 0.0);
+  s *= s;
+  s *= s;
+  s *= s;
+  c += uSunColor * (s * s * 0.45) + uFlash * max(dir.y, 0.2);
+  vColor = c;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* kShadowVs = R"(#version 330 core
@@ -484,10 +490,11 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
 
 void SceneRenderer::UploadInstances(const SceneView& view) {
   std::size_t total = 0;
-  for (const auto* list : {&view.batches, &view.mapBatches})
+  for (const auto* list : {&view.batches, &view.mapBatches, &view.casterBatches})
     for (const auto& b : *list) total += b.instances.size();
   instanceOffsets_.assign(view.batches.size(), 0);
   mapOffsets_.assign(view.mapBatches.size(), 0);
+  casterOffsets_.assign(view.casterBatches.size(), 0);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   if (total == 0) return;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(MeshInstance)), nullptr, GL_STREAM_DRAW);
@@ -504,6 +511,7 @@ void SceneRenderer::UploadInstances(const SceneView& view) {
   };
   upload(view.batches, instanceOffsets_);
   upload(view.mapBatches, mapOffsets_);
+  upload(view.casterBatches, casterOffsets_);
 }
 
 void SceneRenderer::Draw(const SceneView& view, int width, int height) {
@@ -555,13 +563,12 @@ void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
   depthProgram_.Use();
   SetMatrix(depthViewProj_, pass.projection * pass.view);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  for (std::size_t i = 0; i < view.batches.size(); ++i) {
-    const MeshBatch& b = view.batches[i];
-    // The ground receives shadows; it casts none worth a pass over its whole area.
-    if (b.instances.empty() || b.transparent || b.shape == engine::MeshPrimitive::Shape::Plane) continue;
+  for (std::size_t i = 0; i < view.casterBatches.size(); ++i) {
+    const MeshBatch& b = view.casterBatches[i];
+    if (b.instances.empty()) continue;
     const GpuMesh& mesh = MeshOf(b);
     glBindVertexArray(mesh.vao);
-    SetInstanceAttributes(instanceOffsets_[i]);
+    SetInstanceAttributes(casterOffsets_[i]);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
     Count(mesh, static_cast<long long>(b.instances.size()));
   }
@@ -664,9 +671,9 @@ void SceneRenderer::DrawSky(const SceneView& view, const glm::mat4& viewProj) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
   ++drawCalls_;
-  ++triangles_;
+  triangles_ += kSkyColumns * kSkyRows * 2;
   glDepthMask(GL_TRUE);
 }
 

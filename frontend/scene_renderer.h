@@ -81,7 +81,7 @@ class SceneRenderer {
   std::vector<GpuMesh> modelMeshes_;
   unsigned instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, particleVbo_ = 0, skyVao_ = 0, sampler_ = 0;
   Target shadowMap_, scaled_;
-  std::vector<std::size_t> instanceOffsets_, mapOffsets_;
+  std::vector<std::size_t> instanceOffsets_, mapOffsets_, casterOffsets_;
   int drawCalls_ = 0;
   long long triangles_ = 0;
 };

@@ -97,6 +97,8 @@ struct SceneView {
   /// What the minimap shows of the world: the ground and the roads around the eye, whether or
   /// not the camera sees them.
   std::vector<MeshBatch> mapBatches;
+  /// What casts into the shadow map: the opaque meshes near enough to the eye to shadow what it sees.
+  std::vector<MeshBatch> casterBatches;
   /// What the minimap marks over the roads: the player, the rivals and where to go.
   std::vector<Billboard> mapMarkers;
   /// In the order they run; the scene pass is always there when there is a camera.
