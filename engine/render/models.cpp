@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "engine/log/log.h"
-#include "engine/render/materials.h"
+#include "engine/core/asset_folder.h"
 
 namespace torvane::engine {
 
@@ -83,7 +83,7 @@ const ModelPart* Model::Part(std::string_view n) const {
 }
 
 std::filesystem::path Models::directory() {
-  return R().dir.empty() ? Materials::directory().parent_path() / "models" : R().dir;
+  return R().dir.empty() ? AssetFolder::Root() / "models" : R().dir;
 }
 
 void Models::SetDirectory(std::filesystem::path dir) { R().dir = std::move(dir); }

@@ -48,7 +48,7 @@ class Models {
   static std::shared_ptr<const Model> LoadFile(const std::filesystem::path& file, std::string& error);
   /// The primitive behind a geometry number, or null once its model is gone.
   static const ModelPrimitive* Geometry(int geometry);
-  /// Where the files are; by default the models folder beside the materials'.
+  /// Where the files are; by default the assets folder's models/.
   static void SetDirectory(std::filesystem::path dir);
   static std::filesystem::path directory();
   static void Clear();

@@ -110,8 +110,6 @@ class GameObject final : public Object {
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
 
-  /// The world that holds this object (null before one adopts it).
-  World* world() const { return world_; }
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
@@ -125,6 +123,8 @@ class GameObject final : public Object {
   bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
   /// The path of names from the root, "/Root/Child".
   std::string Path() const;
+  /// The world that holds this object (null before a world adopts it).
+  World* world() const { return world_; }
 
   template <class T, class... A>
   T* AddComponent(A&&... args) {
