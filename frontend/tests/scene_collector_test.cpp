@@ -282,10 +282,15 @@ TEST_F(SceneCollectorTest, TheFrameIsPlannedAsPassesAfterTheQualityAndTheHud) {
     return k;
   };
   using K = RenderPass::Kind;
+  Mesh("far box", {0, 1, 400});
   collector.SetQuality(RenderQuality::For(RenderQuality::Level::Medium));
   collector.Collect(world, 16.0f / 9, view);
   EXPECT_EQ(kinds(), (std::vector<K>{K::Shadow, K::Scene})) << "no minimap without a HUD panel for it";
   EXPECT_TRUE(view.hasShadowMap);
+  // Only what is near the eye casts into the shadow map.
+  std::size_t casters = 0;
+  for (const auto& b : view.casterBatches) casters += b.instances.size();
+  EXPECT_EQ(casters, 1u) << "the player's box casts, the far one does not";
   // The shadow map looks along the sun.
   const glm::mat4 sunView = view.passes[0].view;
   EXPECT_NEAR(glm::dot(Vec3(glm::transpose(sunView)[2]), -view.lightDirection), 1, 1e-4);
