@@ -58,6 +58,7 @@ struct DesktopLoop::Parts {
   InputMapper input;
   FramePacer pacer;
   float scale = 1;
+  int qualityLevel = -1;
   bool minimized = false;
   bool noticeTaken = false;
   std::string notice;
@@ -195,6 +196,14 @@ void DesktopLoop::Render(double seconds) {
   Parts& p = *parts_;
   const int pw = p.window.pixelWidth(), ph = p.window.pixelHeight();
   World* world = World::CurrentOrNull();
+  // The graphics quality the settings keep: 0 low, 1 medium (the default), 2 high.
+  const int level = std::clamp(PlayerPrefs::GetInt(kGraphicsQualityKey, 1), 0, 2);
+  if (level != p.qualityLevel) {
+    p.qualityLevel = level;
+    const RenderQuality q = RenderQuality::For(static_cast<RenderQuality::Level>(level));
+    p.collector.SetQuality(q);
+    p.renderer->SetQuality(q);
+  }
   if (world) {
     p.collector.Collect(*world, static_cast<float>(pw) / static_cast<float>(std::max(1, ph)), p.view);
   } else {

@@ -11,6 +11,9 @@ namespace torvane::frontend {
 
 class AdvertSource;
 
+/// The stored preference naming the graphics quality (RenderQuality::Level as a number).
+inline constexpr const char* kGraphicsQualityKey = "GraphicsQuality";
+
 /// How the desktop window starts and what it does on its own.
 struct DesktopOptions {
   int width = 1280, height = 720;

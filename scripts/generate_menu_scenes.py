@@ -85,13 +85,18 @@ def car_record(slot):
                 carRank=rank_of(slot))
 
 
+def model_wheels(model):
+    """A vehicle model's four wheels where the driving prefab has them (their y axis the axle)."""
+    return [obj(f"Wheel {n}", [comp("ModelRenderer", model=model, part="wheel")], position=[x, -0.25, z],
+                rotation=[0, 0, 90]) for n, x, z in (("FL", -0.8, 1.35), ("FR", 0.8, 1.35), ("RL", -0.8, -1.3),
+                                                      ("RR", 0.8, -1.3))]
+
+
 def garage_vehicle(slot):
     colour = gs.VEHICLE_LOOKS[slot][0]
-    return obj(gs.car_name(slot), [comp("MeshPrimitive", shape="Box", size=[1.9, 1.2, 4.3], overrideColor=True,
-                                        color=colour), car_record(slot)],
-               [obj("Cabin", [comp("MeshPrimitive", shape="Box", size=[1.6, 0.7, 2.0], overrideColor=True,
-                                   color="#202833")], position=[0, 0.95, -0.3])],
-               active=slot == 0, position=[0, 0.6, 0])
+    model = gs.VEHICLE_MODELS[slot]
+    return obj(gs.car_name(slot), [comp("ModelRenderer", model=model, paint=colour), car_record(slot)],
+               model_wheels(model), active=slot == 0, position=[0, 0.62, 0])
 
 
 def garage_stage():
@@ -111,9 +116,10 @@ def garage_stage():
 def vehicle_show():
     # A new player's show: the fourteen vehicles, then the tutorial's car as the fifteenth entry
     # (entry 14 stays on show while the select button appears).
-    entries = [obj(f"Show{i:02d}", [comp("MeshPrimitive", shape="Box", size=[1.9, 1.2, 4.3], overrideColor=True,
-                                         color=gs.VEHICLE_LOOKS[i if i < SLOTS else 11][0])],
-                   active=False, position=[0, 0.6, 0]) for i in range(SLOTS + 1)]
+    entries = [obj(f"Show{i:02d}", [comp("ModelRenderer", model=gs.VEHICLE_MODELS[i if i < SLOTS else 11],
+                                         paint=gs.VEHICLE_LOOKS[i if i < SLOTS else 11][0])],
+                   model_wheels(gs.VEHICLE_MODELS[i if i < SLOTS else 11]), active=False, position=[0, 0.62, 0])
+               for i in range(SLOTS + 1)]
     return obj("VehicleShowFTUE", [comp("ShowCarsFTUE", cars=[f"/VehicleShowFTUE/Show{i:02d}" for i in range(SLOTS + 1)],
                                         displayTime=1.0, currentCarIndex=0,
                                         SelectCar="/Canvas/CarShowFTUE/Select")],

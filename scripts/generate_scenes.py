@@ -538,6 +538,22 @@ VEHICLE_LOOKS = [
     ("#9e9e9e", 9000, 160), ("#8d6e63", 14000, 130),
 ]
 
+# The model each garage slot is drawn with (assets/models, scripts/generate_vehicle_models.py).
+VEHICLE_MODELS = ["hatchback", "saloon", "estate", "coupe", "suv", "pickup", "sports", "muscle", "rally", "van",
+                  "supercar", "compact", "roadster", "truck"]
+
+
+def with_model(overrides, model, paint=None):
+    """Adds to a vehicle instance's overrides its model on the body and the wheels, and its paint."""
+    body = {"model": model}
+    if paint:
+        body["paint"] = paint
+    overrides.setdefault("Body", {})["ModelRenderer"] = body
+    for wheel in ("FL", "FR", "RL", "RR"):
+        overrides.setdefault(f"Wheel {wheel}", {})["ModelRenderer"] = {"model": model}
+    return overrides
+
+
 # The vehicle companion's braking: one step toward drag 30, and the lucky boxes' slow halt.
 VEHICLE_HOOKS = comp("PlayerVehicleHooks", tarDrag=30.0, dragIncreaseSpeed=6.0, maxDragnew=30.0, increseratio=10.0)
 
@@ -549,7 +565,8 @@ def player_vehicle(slot):
     if slot == TRUCK_SLOT:
         overrides[""]["Rigidbody"] = {"mass": 2600.0}
         overrides["Body"]["scale"] = [1.15, 1.4, 1.25]
-    car = instance("vehicle", car_name(slot), overrides, tag="PlayerParent", active=False)
+    car = instance("vehicle", car_name(slot), with_model(overrides, VEHICLE_MODELS[slot], colour), tag="PlayerParent",
+                   active=False)
     # The odometer, wrong-way check and race tracker; each scene points them at its HUD and course.
     car["components"] = [VEHICLE_HOOKS, comp("DistanceTracker"),
                          comp("WrongDirectionDetector", detectionThreshold=WRONG_WAY_THRESHOLD),
@@ -561,9 +578,10 @@ def player_vehicle(slot):
 
 def police_car_prefab():
     # It strikes, falls back for a second and strikes again: a chase is lost by its contacts.
-    car = instance("vehicle_ai", "PoliceCar", {"": {"VehicleAiDriver": {"backOffAfterContact": 1.0}},
-                                               "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
-                                               "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+    car = instance("vehicle_ai", "PoliceCar", with_model({"": {"VehicleAiDriver": {"backOffAfterContact": 1.0}},
+                                                          "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
+                                                          "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+                                                         "police", "#f2f2f2"),
                    tag="PoliceCar")
     # The siren is the police car's own sound source (the controller switches it).
     # The chaser has no mission rules of its own: the player's vehicle has the contact rule.
@@ -572,7 +590,8 @@ def police_car_prefab():
 
 
 def race_car_prefab():
-    car = instance("vehicle_ai", "RaceCar", {"Body": {"MeshPrimitive": {"color": "#ff6f00"}}}, tag="RaceCar")
+    car = instance("vehicle_ai", "RaceCar", with_model({"Body": {"MeshPrimitive": {"color": "#ff6f00"}}}, "racer", "#ff6f00"),
+                   tag="RaceCar")
     car["components"] = [VEHICLE_HOOKS, comp("currentRoadNode")]
     return {"prefab": "gameplay_race_car", "root": car}
 
@@ -615,9 +634,10 @@ RESPAWN = level_layout.RESPAWN
 
 def player_police_car(root_path):
     """The police car of desert mission 15: a player's vehicle in police colours."""
-    car = instance("vehicle", "PoliceCar", {"": {"VehicleController": {"engineForce": 11000.0, "maxSpeedKmh": 175.0}},
-                                           "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
-                                           "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+    car = instance("vehicle", "PoliceCar", with_model({"": {"VehicleController": {"engineForce": 11000.0, "maxSpeedKmh": 175.0}},
+                                                      "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
+                                                      "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+                                                     "police", "#f2f2f2"),
                    tag="PlayerParent", position=[0, 0, 0])
     car["components"] = [VEHICLE_HOOKS, comp("AudioSource", clip="sfx_police_siren", loop=True, playOnAwake=True),
                          comp("DistanceTracker", DistanceText=DISTANCE_LABEL),
