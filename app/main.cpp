@@ -20,6 +20,7 @@
 #include "app/interrupt.h"
 #include "app/profile_option.h"
 #include "app/scenario/scenario_runner.h"
+#include "app/menu_loop.h"
 #include "app/soak.h"
 #include "engine/app/application.h"
 #include "engine/log/log.h"
@@ -216,6 +217,11 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"editor", "android", "ios"}));
   cli.add_option("--scenario", scenarios, "Run these scenario files and exit with their result")
       ->check(ScenarioFile());
+  double menuLoopSeconds = -1;
+  cli.add_option("--menu-loop", menuLoopSeconds,
+                 "Play menu, level and home over and over headless for this much game time and check that the live "
+                 "heap stays flat")
+      ->check(NumberIn(0, 31'536'000, false, "seconds"));
   double soakSeconds = -1;
   cli.add_option("--soak", soakSeconds,
                  "Play every scene and mission headless for this much game time and check that memory does not grow")
@@ -265,6 +271,14 @@ int main(int argc, char** argv) {
   options.profile = profile.profile();
   options.assetsDir = assetsDir.empty() ? torvane::app::FindAssetsDir(argv[0]) : std::filesystem::path(assetsDir);
   options.platform = platform;
+
+  if (menuLoopSeconds >= 0) {
+    torvane::engine::Log::SetEchoToStderr(false);
+    torvane::app::MenuLoopOptions loop;
+    loop.gameSeconds = menuLoopSeconds;
+    loop.frameTime = frameTime;
+    return torvane::app::RunMenuLoop(options, loop, std::cout);
+  }
 
   if (soakSeconds >= 0) {
     torvane::engine::Log::SetEchoToStderr(false);

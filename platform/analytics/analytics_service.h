@@ -49,7 +49,7 @@ class AnalyticsService {
   static constexpr size_t kMaxUserPropertyNameLength = 24;
   static constexpr size_t kMaxUserPropertyValueLength = 36;
   /// Events kept in memory: the most recent ones, so that a long session does not grow.
-  static constexpr size_t kMaxKeptEvents = 10'000;
+  static constexpr size_t kMaxKeptEvents = 1'000;
   /// The journal's size at which it becomes JOURNAL.1 and a new one starts.
   static constexpr std::uintmax_t kMaxJournalBytes = 4u << 20;
 
