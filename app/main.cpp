@@ -305,6 +305,7 @@ int main(int argc, char** argv) {
   if (headless) torvane::app::Interrupt::Install();
   std::unique_ptr<torvane::engine::DataDirLock> dataDirLock;
   if (int refused = OpenDataDir(*options.dataDir, dataDirLock, options.store)) return refused;
+  options.dataDirLock = dataDirLock.get();
   torvane::app::GameHost host(std::move(options));  // the store closes with the host, before the lock
   if (!headless) {
     desktop.height = desktop.width * 9 / 16;

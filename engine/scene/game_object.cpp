@@ -147,7 +147,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossyScale();
-  World* w = World::CurrentOrNull();
+  World* w = owner_.world_;
   if (owner_.parent_) {
     auto& sib = owner_.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &owner_), sib.end());
@@ -202,7 +202,7 @@ int Transform::GetSiblingIndex() const {
     return it == list.end() ? 0 : static_cast<int>(it - list.begin());
   };
   if (owner_.parent_) return indexIn(owner_.parent_->children_);
-  if (World* w = World::CurrentOrNull()) return indexIn(w->roots());
+  if (World* w = owner_.world_) return indexIn(w->roots());
   return 0;
 }
 
@@ -213,7 +213,7 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + at, &owner_);
   };
   if (owner_.parent_) moveIn(owner_.parent_->children_);
-  else if (World* w = World::CurrentOrNull()) moveIn(w->roots_);
+  else if (World* w = owner_.world_) moveIn(w->roots_);
 }
 
 bool Transform::IsChildOf(const Transform& other) const {
@@ -232,13 +232,13 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string name) {
-  return World::Current().Adopt(std::make_unique<GameObject>(std::move(name)));
+  return World::Current().CreateObject(std::move(name));
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  if (World* w = World::CurrentOrNull(); w && placed_) w->RefreshActivation(*this);
+  if (world_ && placed_) world_->RefreshActivation(*this);
 }
 
 std::string GameObject::Path() const {
@@ -254,7 +254,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type, std:
   raw->frameCallbacks_ = frameCallbacks;
   ObjectTable::Get().Issue(*raw);
   components_.push_back(std::move(c));
-  if (World* w = World::CurrentOrNull()) {
+  if (World* w = world_) {
     w->Register(raw);
     if (placed_ && activeInHierarchy_) {
       raw->awoken_ = true;
