@@ -229,10 +229,10 @@ void DesktopLoop::Render(double seconds) {
     Screenshot::Capture(Screenshot::NextName(folder), pw, ph);
   }
   if (options_.screenshotAfter >= 0 && elapsed_ >= options_.screenshotAfter) {
-    Screenshot::Capture(options_.screenshotFile, pw, ph);
     std::filesystem::path labels = options_.screenshotFile;
     labels += ".labels.tsv";
-    Screenshot::WriteLabels(labels, p.ui->texts());
+    // The picture was asked for: a run that could not save it did not do its job.
+    screenshotFailed_ = !Screenshot::Capture(options_.screenshotFile, pw, ph) || !Screenshot::WriteLabels(labels, p.ui->texts());
     quit_ = true;
   }
   p.window.Swap();
@@ -248,7 +248,7 @@ int DesktopLoop::Run() {
     elapsed_ += seconds;
   }
   if (hooks_.quit) hooks_.quit();
-  return 0;
+  return screenshotFailed_ ? 1 : 0;
 }
 
 }  // namespace torvane::frontend

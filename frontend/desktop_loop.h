@@ -85,6 +85,7 @@ class DesktopLoop {
   std::size_t nextClick_ = 0;
   bool clickHeld_ = false;
   bool quit_ = false;
+  bool screenshotFailed_ = false;
 };
 
 }  // namespace torvane::frontend

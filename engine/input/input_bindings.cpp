@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 #include "engine/reflect/type_info.h"
 #include "engine/scenefile/binding_check.h"
@@ -171,9 +172,15 @@ void ParseTouch(const json& j, Report& report, InputBindings& out) {
 }
 
 bool ReadJson(const std::filesystem::path& file, json& out) {
-  std::ifstream in(file);
-  if (!in) return false;
-  out = json::parse(in, nullptr, false);
+  // Read as every asset is: a FIFO or /dev/zero in its place must not hang or fill the memory.
+  std::string error;
+  const auto text = ReadAssetFile(file, asset_kinds::Bindings, error);
+  if (!text) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) Log::Errorf("{}: {}", file.string(), error);
+    return false;
+  }
+  out = json::parse(*text, nullptr, false);
   return !out.is_discarded();
 }
 
