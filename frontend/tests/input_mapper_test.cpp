@@ -148,6 +148,18 @@ TEST_F(InputMapperTest, AHeldControlIsReleasedWhereItWasPressedAndATapOnlyActsWh
   EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"})) << "pressed and released in one go";
   Press(SDL_SCANCODE_UP, false);
 
+  // Held before the condition holds: the tap is made once, when it does.
+  calls.clear();
+  waiting = false;
+  Press(SDL_SCANCODE_UP, true);
+  mapper.Update();
+  EXPECT_TRUE(calls.empty());
+  waiting = true;
+  mapper.Update();
+  mapper.Update();
+  EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"}));
+  Press(SDL_SCANCODE_UP, false);
+
   calls.clear();
   engine::Log::Clear();
   Press(SDL_SCANCODE_X, true);
