@@ -264,11 +264,16 @@ void InputMapper::RunControls() {
     bool held = false;
     for (Key k : control.keys) held = held || effective_[static_cast<std::size_t>(k)];
     ControlState& state = controlStates_[control.name];
-    if (held == state.held) continue;
+    const bool wentDown = held && !state.held;
+    const bool wentUp = !held && state.held;
     state.held = held;
-    if (!world) continue;
+    // A tap waits while its key is held for its condition and its control: Up held through a
+    // countdown drives off the moment the car can be handed over.
+    if (wentDown) state.waiting = control.mode == engine::InputBindings::Mode::Tap;
+    if (!world || (!wentDown && !wentUp && !state.waiting)) continue;
     const std::string event = "key binding " + control.name;
-    if (!held) {
+    if (wentUp) {
+      state.waiting = false;
       // The release goes to the control the key pressed, wherever it is now.
       engine::GameObject* pressed = state.pressed.get();
       state.pressed = nullptr;
@@ -290,6 +295,7 @@ void InputMapper::RunControls() {
       }
       if (!it->second()) continue;
     }
+    if (!held) continue;
     for (const engine::InputBindings::Target& target : control.targets) {
       engine::GameObject* object = nullptr;
       engine::Component* component = FindTarget(*world, target, object);
@@ -304,6 +310,7 @@ void InputMapper::RunControls() {
         state.release = target.release;
         state.releaseArgument = target.releaseArgument;
       }
+      state.waiting = false;
       break;
     }
   }

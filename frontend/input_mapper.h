@@ -91,6 +91,7 @@ class InputMapper {
   /// Per control: whether its keys were held, and the control a hold pressed.
   struct ControlState {
     bool held = false;
+    bool waiting = false;  // a tap whose key is held, not yet made
     engine::Ref<engine::GameObject> pressed;
     std::string release, releaseArgument;
   };

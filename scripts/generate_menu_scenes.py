@@ -70,12 +70,22 @@ def rank_of(slot):
     return "D" if slot in (0, 1, 11, 12, 13) else "C" if slot <= 4 else "B" if slot <= 7 else "A" if slot <= 9 else "S"
 
 
+def garage_bars(record):
+    """The four bars of a vehicle record, each a measure of its physics (docs/vehicles.md): top
+    speed, engine force per kilogram (the quicker to 100 km/h, the fuller), tyre grip (the
+    shorter the stop from 100 km/h, the fuller) and the turning circle at 20 km/h (the tighter,
+    the fuller)."""
+    speed = round(record.top_speed / 220, 2)
+    acceleration = round(record.accel / 9, 2)
+    grip = round((record.grip - 0.7) / 0.9, 2)
+    handling = round(min(1.0, max(0.0, (14 - gs.turning_circle(record)) / 7)), 2)
+    return speed, handling, grip, acceleration
+
+
 def car_record(slot):
-    _, force, top_speed = gs.VEHICLE_LOOKS[slot]
-    speed = round(top_speed / 220, 2)
-    acceleration = round(force / 15000, 2)
-    handling = round(0.95 - 0.03 * abs(slot - 6), 2) if slot != 13 else 0.4
-    grip = round(0.55 + 0.04 * min(slot, 10), 2) if slot != 13 else 0.8
+    record = gs.VEHICLE_LOOKS[slot]
+    top_speed = record.top_speed
+    speed, handling, grip, acceleration = garage_bars(record)
     locked = slot in SLOT_PRICES
     return comp("CarInfoScript", carID=slot, isLocked=locked, watchad=locked,
                 totalwatchadCount=ADVERTS_TO_UNLOCK.get(slot, 0), watchadCount=0,
@@ -93,7 +103,7 @@ def model_wheels(model):
 
 
 def garage_vehicle(slot):
-    colour = gs.VEHICLE_LOOKS[slot][0]
+    colour = gs.VEHICLE_LOOKS[slot].colour
     model = gs.VEHICLE_MODELS[slot]
     return obj(gs.car_name(slot), [comp("ModelRenderer", model=model, paint=colour), car_record(slot)],
                model_wheels(model), active=slot == 0, position=[0, 0.62, 0])
@@ -117,7 +127,7 @@ def vehicle_show():
     # A new player's show: the fourteen vehicles, then the tutorial's car as the fifteenth entry
     # (entry 14 stays on show while the select button appears).
     entries = [obj(f"Show{i:02d}", [comp("ModelRenderer", model=gs.VEHICLE_MODELS[i if i < SLOTS else 11],
-                                         paint=gs.VEHICLE_LOOKS[i if i < SLOTS else 11][0])],
+                                         paint=gs.VEHICLE_LOOKS[i if i < SLOTS else 11].colour)],
                    model_wheels(gs.VEHICLE_MODELS[i if i < SLOTS else 11]), active=False, position=[0, 0.62, 0])
                for i in range(SLOTS + 1)]
     return obj("VehicleShowFTUE", [comp("ShowCarsFTUE", cars=[f"/VehicleShowFTUE/Show{i:02d}" for i in range(SLOTS + 1)],

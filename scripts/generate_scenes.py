@@ -529,13 +529,27 @@ def car_name(slot):
     return f"Car{slot + 1:02d}"
 
 
-# Per slot: body colour, engine force (N) and top speed (km/h). Dearer slots are quicker; slot
-# 13 is the forest truck, heavy and slow; slot 11 is a new player's car.
+# Per slot, the vehicle's record: what it looks like and how it drives. Each garage bar follows
+# one of these through the physics (docs/vehicles.md): top speed, acceleration (engine force per
+# kilogram), road grip (tyre friction), handling (steering lock, with the steering rate and the
+# player's cornering rising alongside it). Slot 13 is the forest truck, heavy and slow; slot 11
+# is a new player's car. Rally, super and hyper cars drive all four wheels.
+VehicleRecord = namedtuple("VehicleRecord", "colour mass accel top_speed lock steer_rate corner_g grip stiffness awd")
 VEHICLE_LOOKS = [
-    ("#c8302a", 8000, 150), ("#2a60c8", 8500, 155), ("#f2f2f2", 9000, 160), ("#1f1f1f", 9500, 165),
-    ("#f5a623", 10000, 170), ("#43a047", 10500, 175), ("#8e24aa", 11000, 180), ("#00acc1", 11500, 185),
-    ("#fdd835", 12000, 190), ("#6d4c41", 12500, 195), ("#d81b60", 13000, 205), ("#3949ab", 8500, 155),
-    ("#9e9e9e", 9000, 160), ("#8d6e63", 14000, 130),
+    VehicleRecord("#c8302a", 1150, 4.3, 150, 27.5, 2.17, 0.436, 1.05, 38, False),
+    VehicleRecord("#2a60c8", 1180, 4.5, 155, 29, 2.34, 0.452, 1.10, 40, False),
+    VehicleRecord("#f2f2f2", 1250, 4.9, 162, 32, 2.68, 0.484, 1.23, 48, False),
+    VehicleRecord("#1f1f1f", 1280, 5.3, 167, 33.5, 2.85, 0.5, 1.29, 50, False),
+    VehicleRecord("#f5a623", 1300, 5.8, 172, 36.5, 3.19, 0.532, 1.35, 52, False),
+    VehicleRecord("#43a047", 1300, 5.1, 165, 42.5, 3.87, 0.596, 1.20, 36, True),
+    VehicleRecord("#8e24aa", 1280, 5.6, 170, 44, 4.04, 0.612, 1.26, 38, True),
+    VehicleRecord("#00acc1", 1260, 6.1, 175, 45.5, 4.21, 0.628, 1.32, 40, True),
+    VehicleRecord("#fdd835", 1380, 6.6, 190, 35, 3.02, 0.516, 1.40, 58, True),
+    VehicleRecord("#6d4c41", 1400, 7.1, 196, 38, 3.36, 0.548, 1.45, 60, True),
+    VehicleRecord("#d81b60", 1350, 8.0, 205, 41, 3.7, 0.58, 1.50, 62, True),
+    VehicleRecord("#3949ab", 1200, 4.1, 152, 30.5, 2.51, 0.468, 1.13, 40, False),
+    VehicleRecord("#9e9e9e", 1320, 4.7, 158, 39.5, 3.53, 0.564, 1.16, 35, True),
+    VehicleRecord("#8d6e63", 2600, 2.1, 130, 26, 2.0, 0.42, 0.95, 30, False),
 ]
 
 # The model each garage slot is drawn with (assets/models, scripts/generate_vehicle_models.py).
@@ -554,18 +568,54 @@ def with_model(overrides, model, paint=None):
     return overrides
 
 
+WHEELBASE = 2.65  # metres between the vehicle prefab's axles
+GRAVITY = 9.81
+
+
+def steer_lock_at(record, kmh):
+    """The wheels' lock in degrees at this speed, as the vehicle controller narrows it."""
+    share = min(1.0, kmh / record.top_speed)
+    return record.lock + (high_speed_lock(record) - record.lock) * share
+
+
+def high_speed_lock(record):
+    return round(record.lock * 0.3, 1)
+
+
+def turning_circle(record):
+    """Metres across the circle the car turns at 20 km/h on full lock: the circle of its wheels'
+    lock, which the tyres' grip tightens (the weights fit the vehicle physics' own measurements to
+    a tenth of a metre; tests/platform/garage_records_test.cpp measures them)."""
+    lock_circle = 2 * WHEELBASE / math.tan(math.radians(steer_lock_at(record, 20)))
+    return 0.76 * lock_circle - 0.77 * record.grip + 4.57
+
+
+def vehicle_controller(record):
+    force = record.accel * record.mass
+    root = math.sqrt(record.stiffness)
+    return {"engineForce": float(round(force)), "maxSpeedKmh": float(record.top_speed),
+            # enough pedal to lock every wheel: stopping is the tyres' grip
+            "brakeForce": float(round(record.grip * record.mass * GRAVITY * 0.5)),
+            "maxSteerAngle": float(record.lock), "highSpeedSteerAngle": high_speed_lock(record),
+            "steerSpeed": record.steer_rate, "playerCornerG": record.corner_g, "frictionSlip": record.grip,
+            "suspensionStiffness": float(record.stiffness), "suspensionCompression": round(0.4 * root, 2),
+            "suspensionDamping": round(0.55 * root, 2)}
+
+
 # The vehicle companion's braking: one step toward drag 30, and the lucky boxes' slow halt.
 VEHICLE_HOOKS = comp("PlayerVehicleHooks", tarDrag=30.0, dragIncreaseSpeed=6.0, maxDragnew=30.0, increseratio=10.0)
 
 
 def player_vehicle(slot):
-    colour, force, top_speed = VEHICLE_LOOKS[slot]
-    overrides = {"": {"VehicleController": {"engineForce": float(force), "maxSpeedKmh": float(top_speed)}},
-                 "Body": {"MeshPrimitive": {"color": colour}}}
+    record = VEHICLE_LOOKS[slot]
+    overrides = {"": {"VehicleController": vehicle_controller(record), "Rigidbody": {"mass": float(record.mass)}},
+                 "Body": {"MeshPrimitive": {"color": record.colour}}}
+    if record.awd:
+        for wheel in ("Wheel FL", "Wheel FR"):
+            overrides[wheel] = {"VehicleWheel": {"powered": True}}
     if slot == TRUCK_SLOT:
-        overrides[""]["Rigidbody"] = {"mass": 2600.0}
         overrides["Body"]["scale"] = [1.15, 1.4, 1.25]
-    car = instance("vehicle", car_name(slot), with_model(overrides, VEHICLE_MODELS[slot], colour), tag="PlayerParent",
+    car = instance("vehicle", car_name(slot), with_model(overrides, VEHICLE_MODELS[slot], record.colour), tag="PlayerParent",
                    active=False)
     # The odometer, wrong-way check and race tracker; each scene points them at its HUD and course.
     car["components"] = [VEHICLE_HOOKS, comp("DistanceTracker"),

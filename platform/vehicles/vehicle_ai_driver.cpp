@@ -70,7 +70,15 @@ VehicleAiDriver::Aim VehicleAiDriver::AimAt(const VehicleController& v, const Ve
   const float bearing = std::atan2(local.x, local.z) * kRadToDeg;
   const float lock = std::max(1.0f, v.maxSteerAngle);
   const float turn = std::min(1.0f, std::fabs(bearing) / 90.0f);
-  const float wanted = cruiseSpeedKmh + (cornerSpeedKmh - cruiseSpeedKmh) * turn;
+  float wanted = cruiseSpeedKmh + (cornerSpeedKmh - cruiseSpeedKmh) * turn;
+  // No faster than the tyres can turn the car onto the waypoint: the circle through it has radius
+  // d / (2 sin bearing); beyond that speed the car would circle the waypoint for ever.
+  const float distance = glm::length(to);
+  const float sine = std::fabs(std::sin(bearing / kRadToDeg));
+  if (sine > 0.05f && v.frictionSlip > 0) {
+    const float radius = distance / (2 * sine);
+    wanted = std::min(wanted, std::max(15.0f, std::sqrt(0.8f * v.frictionSlip * 9.81f * radius) * 3.6f));
+  }
   const float speed = v.forwardSpeedKmh();
   Aim aim{{}, bearing, wanted};
   aim.input.steer = std::clamp(bearing / lock, -1.0f, 1.0f);
