@@ -25,7 +25,9 @@ to all of them (an override of the gameplay instance's root).
 """
 
 import json
+import math
 import sys
+from collections import namedtuple
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
