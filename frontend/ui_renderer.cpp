@@ -18,6 +18,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "frontend/ui_fonts.h"
 
 namespace torvane::frontend {
 
@@ -26,7 +27,6 @@ using namespace torvane::engine;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kBakedSizes[] = {13, 18, 26, 36, 52, 72, 100};
 
 ImU32 ToImColor(Color c, float dim) {
   if (dim < 1) {
@@ -48,31 +48,7 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  const auto regular = fontDir / "DejaVuSans.ttf";
-  const auto bold = fontDir / "DejaVuSans-Bold.ttf";
-  std::error_code ec;
-  const bool haveRegular = std::filesystem::is_regular_file(regular, ec);
-  const bool haveBold = std::filesystem::is_regular_file(bold, ec);
-  if (!haveRegular)
-    Log::Errorf("interface: the font {} is missing (install fonts-dejavu-core); labels use the built-in font",
-                regular.string());
-  for (float s : kBakedSizes) {
-    ImFontConfig cfg;
-    cfg.OversampleH = 2;
-    cfg.OversampleV = 1;
-    sizes_.push_back(s);
-    if (haveRegular) {
-      regular_.push_back(io.Fonts->AddFontFromFileTTF(regular.c_str(), s, &cfg));
-      bold_.push_back(haveBold ? io.Fonts->AddFontFromFileTTF(bold.c_str(), s, &cfg) : regular_.back());
-    }
-  }
-  if (!haveRegular) {
-    ImFont* f = io.Fonts->AddFontDefault();
-    sizes_.assign(1, 13);
-    regular_.assign(1, f);
-    bold_.assign(1, f);
-  }
-  fontsOk_ = true;
+  fonts_ = std::make_unique<UiFonts>(fontDir);
   ImGui_ImplOpenGL3_Init("#version 330 core");
 }
 
@@ -82,12 +58,7 @@ UiRenderer::~UiRenderer() {
   ImGui::DestroyContext(context_);
 }
 
-ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
-  const auto& set = bold ? bold_ : regular_;
-  for (std::size_t i = 0; i < sizes_.size(); ++i)
-    if (sizes_[i] >= pixels) return set[i];
-  return set.back();
-}
+ImFont* UiRenderer::FontFor(float pixels, bool bold) const { return fonts_->FontFor(pixels, bold); }
 
 void UiRenderer::BeginFrame(int width, int height, double deltaSeconds) {
   ImGui::SetCurrentContext(context_);
@@ -183,52 +154,37 @@ void UiRenderer::Walk(const GameObject& o, float dim, int depth) {
       } else if (auto* text = dynamic_cast<Text*>(c)) {
         if (text->text.empty() || text->color.a <= 0.001f) continue;
         if (text->raycastTarget) targets_.push_back(r);
-        const float px = std::max(6.0f, static_cast<float>(text->fontSize) * scale_);
         const bool bold = text->fontStyle == Text::FontStyle::Bold || text->fontStyle == Text::FontStyle::BoldAndItalic;
-        ImFont* font = FontFor(px, bold);
-        const char* s = text->text.c_str();
-        const char* end = s + text->text.size();
-        struct Line {
-          const char* b;
-          const char* e;
-          float width;
-        };
-        std::vector<Line> lines;
-        const float fontScale = px / font->FontSize;
-        const float wrap = std::max(w, px);
-        while (s < end) {
-          const char* nl = std::find(s, end, '\n');
-          const char* e = font->CalcWordWrapPositionA(fontScale, s, nl, wrap);
-          if (e == s) e = s + 1;
-          lines.push_back({s, e, font->CalcTextSizeA(px, FLT_MAX, 0, s, e).x});
-          s = e;
-          while (s < end && *s == ' ') ++s;
-          if (s < end && *s == '\n') ++s;
-        }
-        const float lineH = px * 1.15f;
-        const float total = lineH * static_cast<float>(lines.size());
+        const TextLayout layout = fonts_->Layout(text->text, text->fontSize, bold, w, scale_);
+        const float px = layout.pixels;
+        ImFont* font = layout.font;
+        const auto& lines = layout.lines;
+        const float lineH = layout.lineHeight;
+        const float total = layout.height();
         const int align = static_cast<int>(text->alignment);
         const int col = align % 3, row = align / 3;  // row 0 upper, 1 middle, 2 lower
         float y = row == 0 ? a.y : row == 1 ? (a.y + b.y - total) / 2 : b.y - total;
         const ImU32 u = ToImColor(text->color, dim);
         const ImU32 shadow = ToImColor(Color{0, 0, 0, text->color.a * 0.45f}, 1);
         const float off = std::max(1.0f, px / 22);
-        for (const Line& l : lines) {
+        for (const TextLine& l : lines) {
           const float x = col == 0 ? a.x : col == 1 ? (a.x + b.x - l.width) / 2 : b.x - l.width;
-          dl->AddText(font, px, ImVec2(x + off, y + off), shadow, l.b, l.e);
-          dl->AddText(font, px, ImVec2(x, y), u, l.b, l.e);
+          dl->AddText(font, px, ImVec2(x + off, y + off), shadow, l.begin, l.end);
+          dl->AddText(font, px, ImVec2(x, y), u, l.begin, l.end);
           y += lineH;
         }
         texts_.push_back({o.Path(), text->text, a.x, a.y, w, h, text->color});
       } else if (auto* slider = dynamic_cast<Slider*>(c)) {
-        targets_.push_back(r);
         const float f = slider->normalizedValue();
+        if (slider->interactable) targets_.push_back(r);
         const float th = std::max(4.0f, h * 0.35f);
         const ImVec2 ta(a.x, (a.y + b.y - th) / 2), tb(b.x, (a.y + b.y + th) / 2);
         dl->AddRectFilled(ta, tb, ToImColor({0.1f, 0.12f, 0.16f, 0.85f}, dim), th / 2);
         if (f > 0) dl->AddRectFilled(ta, ImVec2(ta.x + w * f, tb.y), ToImColor({0.3f, 0.75f, 1.0f, 1}, dim), th / 2);
-        dl->AddCircleFilled(ImVec2(a.x + w * f, (a.y + b.y) / 2), std::max(th, h * 0.45f),
-                            ToImColor({1, 1, 1, 1}, dim), 24);
+        // Only a slider the player can drag shows a knob; a read-out is a plain bar.
+        if (slider->interactable)
+          dl->AddCircleFilled(ImVec2(a.x + w * f, (a.y + b.y) / 2), std::max(th, h * 0.45f),
+                              ToImColor({1, 1, 1, 1}, dim), 24);
       } else if (auto* scroll = dynamic_cast<ScrollRect*>(c)) {
         const RectTransform* vp = scroll->viewport ? scroll->viewport.get() : rt;
         const Rect vr = vp->WorldRect();

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class World;
 }  // namespace torvane::engine
 
 namespace torvane::frontend {
+
+class UiFonts;
 
 /// A label as it was drawn, in window pixels from the top-left corner (for screenshot checks).
 struct DrawnText {
@@ -57,14 +60,12 @@ class UiRenderer {
   void Walk(const engine::GameObject& o, float tint, int depth);
 
   ImGuiContext* context_ = nullptr;
-  std::vector<ImFont*> regular_, bold_;
-  std::vector<float> sizes_;
+  std::unique_ptr<UiFonts> fonts_;
   std::vector<DrawnText> texts_;
   std::vector<engine::Rect> targets_;
   float scale_ = 1;
   float height_ = 0;
   engine::ObjectId pressed_{};
-  bool fontsOk_ = false;
 };
 
 }  // namespace torvane::frontend

@@ -113,7 +113,7 @@ DAYS = DAILY + "/Days"
 CARD = DAYS + "/Content/DayCard"
 REWARDS = [(100, "Coins"), (200, "Coins"), (300, "Coins"), (400, "Coins"), (500, "Coins"), (750, "Coins"),
            (1000, "Coins")]
-CARD_SIZE = (120, 200)
+CARD_SIZE = (124, 200)
 CARD_GAP = 10
 
 
@@ -125,9 +125,10 @@ def day_card():
                                icon=CARD + "/Icon", availableMark=CARD + "/Due", claimedMark=CARD + "/Claimed")], [
         label("Day", "Day 1", (w, 40), (0, h / 2 - 25), font=24),
         image("Icon", (64, 64), (0, 10), color="#f5c542"),
-        label("Amount", "", (w, 40), (0, -h / 2 + 30), font=22),
+        label("Amount", "", (w - 8, 40), (0, -h / 2 + 30), font=20),
         image("Due", (w, 8), (0, -h / 2 + 4), color="#43a047", active=False),
-        image("Claimed", (48, 48), (w / 2 - 28, h / 2 - 28), color="#9e9e9e", active=False),
+        # The claimed tick sits on the coin's corner, clear of the day's name.
+        image("Claimed", (36, 36), (w / 2 - 24, 30), color="#43a047", active=False),
     ], active=False)
 
 
