@@ -94,6 +94,12 @@ def garage_vehicle(slot):
                active=slot == 0, position=[0, 0.6, 0])
 
 
+# The menu camera looks straight ahead from x = 0. On the menu the car stands right of the buttons,
+# in the garage right of the stats, and wholly on screen at 4:3 (the narrowest view) as it rests.
+MENU_PLACE = [1.3, 0, 0]
+GARAGE_PLACE = [1.6, 0, 0]
+
+
 def garage_stage():
     # The stage slides between its menu place and its garage place; the turntable turns the car.
     return obj("GarageStage", [], [
@@ -105,7 +111,7 @@ def garage_stage():
             [obj("Rotor", [comp("MeshPrimitive", shape="Box", size=[0.2, 5, 0.5], overrideColor=True, color="#efe6d2"),
                            comp("Desertwindmil", rotationSpeed=40.0)], position=[0, 3, 0.4], rotation=[0, 90, 0])],
             position=[9, 3, 10]),
-    ], position=[3, 0, 0])
+    ], position=MENU_PLACE)
 
 
 def vehicle_show():
@@ -117,7 +123,7 @@ def vehicle_show():
     return obj("VehicleShowFTUE", [comp("ShowCarsFTUE", cars=[f"/VehicleShowFTUE/Show{i:02d}" for i in range(SLOTS + 1)],
                                         displayTime=1.0, currentCarIndex=0,
                                         SelectCar="/Canvas/CarShowFTUE/Select")],
-               entries, active=False, position=[3, 0, 0])
+               entries, active=False, position=MENU_PLACE)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -501,9 +507,7 @@ def menu_scene():
         instance("services", "Services"),
         obj("Music", [comp("AudioSource", clip="music_menu", loop=True, playOnAwake=True, volume=0.4)]),
         garage_stage(),
-        # The camera looks at the stage's menu place; in the garage the car stands a metre right of
-        # the middle, clear of the stats on the left, at every window shape.
-        obj("GaragePlaces", children=[obj("Menu", position=[3, 0, 0]), obj("InGarage", position=[4, 0, 0])]),
+        obj("GaragePlaces", children=[obj("Menu", position=MENU_PLACE), obj("InGarage", position=GARAGE_PLACE)]),
         vehicle_show(),
         obj("NotificationPermission", ["NotificationPermission"]),
         canvas(),
