@@ -82,7 +82,8 @@ bool DesktopLoop::Open(std::string& error) {
     error = "the renderer's shaders do not build on this OpenGL";
     return false;
   }
-  parts_->ui = std::make_unique<UiRenderer>(options_.fontFolder);
+  // Sprites sit beside the textures in the assets.
+  parts_->ui = std::make_unique<UiRenderer>(options_.fontFolder, options_.textureFolder.parent_path() / "sprites");
   parts_->adverts = std::make_unique<AdvertOverlay>(hooks_.adverts);
   parts_->input.SetOverlayHitTest([this](Vec2 p) { return parts_->adverts->Captures(p); });
   SceneRenderer* renderer = parts_->renderer.get();

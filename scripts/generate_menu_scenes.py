@@ -136,7 +136,7 @@ def mc(op, arg=None):
 
 def coin_box(name, label_name):
     return image(name, (220, 60), (-125, -45), (1, 1), color="#00000080", children=[
-        image("Icon", (44, 44), (-78, 0), color="#f5c542"),
+        image("Icon", (44, 44), (-78, 0), sprite="coins"),
         label(label_name, "0", (140, 50), (25, 0), align="MiddleRight")])
 
 
@@ -200,7 +200,7 @@ def home_panel():
         ] + bottom_left + bottom_right + [
         button("Exit", "EXIT", (120, 60), (80, -45), (0, 1), color="#c62828", font=26,
                on_click=[mc("ClickSound"), mc("BanneradsswtichingExit"), show("/Canvas/ExitPanel")]),
-        ui("SpinningCoin", [gs.rect((44, 44), (-300, -45), (1, 1)), comp("Image", color="#f5c542"),
+        ui("SpinningCoin", [gs.rect((44, 44), (-300, -45), (1, 1)), comp("Image", sprite="coins", preserveAspect=True),
                             comp("rotate", rotationSpeed=90.0)]),
     ])
 
@@ -256,10 +256,11 @@ def car_selection_panel():
             label("Name", "", (440, 52), (0, 125), font=36),
             label("Class", "", (200, 34), (-110, 80), font=24),
             label("Rank", "", (120, 34), (110, 80), font=24)] + stats),
-        button("Previous", "<", (90, 90), (-360, 60), (0.5, 0),
-               on_click=[mc("ongaragebuttonsounds"), mc("SelectPreviousCar")]),
-        button("Next", ">", (90, 90), (360, 60), (0.5, 0), on_click=[mc("ongaragebuttonsounds"), mc("SelectNextCar")]),
-        image("Lock", (48, 48), (-150, 145), (0.5, 0), color="#c62828", active=False),
+        gs.glyph(button("Previous", "<", (90, 90), (-360, 60), (0.5, 0),
+                        on_click=[mc("ongaragebuttonsounds"), mc("SelectPreviousCar")]), "arrow_left", 56),
+        gs.glyph(button("Next", ">", (90, 90), (360, 60), (0.5, 0),
+                        on_click=[mc("ongaragebuttonsounds"), mc("SelectNextCar")]), "arrow_right", 56),
+        image("Lock", (48, 48), (-150, 145), (0.5, 0), color="#ffffff", sprite="lock", active=False),
         label("Price", "", (240, 50), (20, 145), (0.5, 0), font=34),
         button("Buy", "BUY", (230, 90), (-130, 60), (0.5, 0), color="#f5a623",
                on_click=[mc("ClickSound"), show(f"{POPUPS}/BuyConfirm")], active=False),
@@ -275,14 +276,20 @@ def car_selection_panel():
     ], active=False)
 
 
+def mode_card(element, sprite):
+    """A mode button drawn as its card picture."""
+    element["components"][1]["fields"]["sprite"] = sprite
+    return element
+
+
 def mode_selection_panel():
     p = "/Canvas/ModeSelection"
     return ui("ModeSelection", [full_rect(), comp("Image", color=[0, 0, 0, 0.5])], [
         label("Title", "CHOOSE A MODE", (700, 90), (0, -90), (0.5, 1), font=54),
-        button("Career", "CAREER", (320, 200), (-200, 0), color="#2e6fd8", font=44,
-               on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), show(LEVELS)]),
-        button("FreeMode", "FREE ROAM", (320, 200), (200, 0), color="#43a047", font=44,
-               on_click=[mc("ClickSound"), mc("onclickModeSelection", 1)]),
+        mode_card(button("Career", "CAREER", (320, 200), (-200, 0), color="#ffffff", font=44,
+                         on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), show(LEVELS)]), "mode_career"),
+        mode_card(button("FreeMode", "FREE ROAM", (320, 200), (200, 0), color="#ffffff", font=44,
+                         on_click=[mc("ClickSound"), mc("onclickModeSelection", 1)]), "mode_free"),
         button("Back", "BACK", (160, 70), (100, -50), (0, 1),
                on_click=[mc("ClickSound"), hide(p), show(GARAGE_PANEL), show("/GarageStage/Turntable")]),
     ], active=False)
@@ -292,8 +299,9 @@ def mode_selection_panel_ftue():
     p = "/Canvas/ModeSelectionFTUE"
     return ui("ModeSelectionFTUE", [full_rect(), comp("Image", color=[0, 0, 0, 0.5])], [
         label("Title", "START YOUR CAREER", (800, 90), (0, -90), (0.5, 1), font=54),
-        button("Career", "CAREER", (360, 220), (0, 0), color="#2e6fd8", font=48,
+        mode_card(button("Career", "CAREER", (360, 220), (0, 0), color="#ffffff", font=48,
                on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), mc("onClickCareerFTUE"), hide(p), show(LEVELS)]),
+                  "mode_career"),
     ], active=False)
 
 
@@ -311,9 +319,10 @@ def level_button(level):
 def lock_panel(name, text, reward, pos, size):
     # Each lock covers its environment's levels whole, so none of them can be pressed through it.
     return ui(name, [gs.rect(size, pos), comp("Image", color=[0, 0, 0, 0.8])], [
-        label("Caption", text, (size[0] - 40, 50), (0, 42), font=28),
+        label("Caption", text, (size[0] - 120, 50), (30, 42), font=28),
         button("Unlock", "WATCH AD TO UNLOCK", (340, 70), (0, -35), color="#8e24aa", font=24,
                on_click=[mc("SetRewardedId", reward)]),
+        image("Icon", (40, 40), (-size[0] / 2 + 40, 42), sprite="lock"),
     ])
 
 
@@ -332,8 +341,8 @@ def level_selection_panel():
 
 
 def objective_panel():
-    previews = [image(f"Preview{i + 1:02d}", (420, 240), (-230, 20), color=["#4fc3f7", "#66bb6a", "#ffb74d"][
-        0 if i < FIRST_FOREST else 1 if i < FIRST_DESERT else 2], active=False,
+    previews = [image(f"Preview{i + 1:02d}", (420, 240), (-230, 20), color="#ffffff", sprite=[
+        "env_snow", "env_forest", "env_desert"][0 if i < FIRST_FOREST else 1 if i < FIRST_DESERT else 2], active=False,
         children=[label("Caption", f"LEVEL {i + 1}", (400, 60), (0, 0), font=40)]) for i in range(LEVEL_COUNT)]
     p = "/Canvas/ObjectivePanel"
     return ui("ObjectivePanel", [full_rect(), comp("Image", color=[0, 0, 0, 0.7]),
@@ -417,7 +426,8 @@ def achievement_panel():
         label("Message", "You finished your first mission.\nThe garage and every mode are open!", (620, 140),
               (0, 30), font=30),
         button("Continue", "CONTINUE", (240, 80), (0, -120), color="#43a047",
-               on_click=[mc("RewardClaimSound"), mc("onclickcontinue"), hide(p)])])
+               on_click=[mc("RewardClaimSound"), mc("onclickcontinue"), hide(p)]),
+        image("Trophy", (64, 64), (-290, 150), sprite="trophy")])
     panel["components"].append("AchecivementEnabler")
     return panel
 

@@ -173,8 +173,10 @@ def label(name, text, size=(300, 50), pos=(0, 0), anchor=(0.5, 0.5), font=28, al
 
 
 def image(name, size, pos=(0, 0), anchor=(0.5, 0.5), color="#ffffff", children=None, active=None,
-          fill=None):
+          fill=None, sprite=None):
     img = {"color": color}
+    if sprite:
+        img.update(sprite=sprite, preserveAspect=True)
     if fill:
         img.update(type="Filled", fillMethod=fill, fillAmount=1.0)
     return ui(name, [rect(size, pos, anchor), comp("Image", **img)], children, active=active)
@@ -200,6 +202,15 @@ def button(name, text, size, pos=(0, 0), anchor=(0.5, 0.5), on_click=(), color="
     kids = [label("Label", text, size, font=font)] + (children or [])
     return ui(name, [rect(size, pos, anchor), comp("Image", color=color), comp("Button", **fields)], kids,
               active=active)
+
+
+def glyph(element, sprite, size=44, pos=(0, 0)):
+    """Draws a control's picture in place of its caption: the caption (child 0) is emptied and an
+    icon is added after the control's other children."""
+    element["children"][0]["components"][1]["fields"]["text"] = ""
+    element["children"].append(image("Glyph", (size, size), pos, sprite=sprite, color="#ffffff"))
+    element["children"][-1]["components"][1]["fields"]["raycastTarget"] = False
+    return element
 
 
 def window(title, size, children, color="#1d2b4a"):
@@ -264,14 +275,14 @@ def top_bar():
         button("HomeFTUE", "HOME", (110, 64), (72, -47), (0, 1), on_click=[(GPC, GP + "onClickHomeFTUE")],
                active=False, font=26),
         image("Coins", (200, 60), (-115, -45), (1, 1), color="#00000080", children=[
-            image("Icon", (44, 44), (-70, 0), color="#f5c542"),
+            image("Icon", (44, 44), (-70, 0), color="#ffffff", sprite="coins"),
             label("Amount", "0", (130, 50), (25, 0), align="MiddleRight")]),
         image("TimeHolder", (240, 64), (0, -45), (0.5, 1), color="#00000080", children=[
-            image("Icon", (44, 44), (-90, 0), color="#ffffff"),
+            image("Icon", (44, 44), (-90, 0), color="#ffffff", sprite="clock"),
             label("Timer", "", (170, 56), (25, 0), font=34),
             image("TimerArrow", (26, 26), (0, -46), color="#f5c542")], active=False),
         image("TargetHolder", (200, 60), (-330, -45), (1, 1), color="#00000080", children=[
-            image("Icon", (44, 44), (-70, 0), color="#4fc3f7"),
+            image("Icon", (44, 44), (-70, 0), color="#4fc3f7", sprite="target"),
             label("Remaining", "0", (60, 50), (0, 0), align="MiddleRight"),
             label("Separator", "/", (20, 50), (40, 0)),
             label("Total", "0", (50, 50), (70, 0), align="MiddleLeft")], active=False),
@@ -333,23 +344,25 @@ def controls():
                                                steeringWheel=CONTROLS + "/SteeringWheel")], [
         driving_button("Gas", "GAS", (-85, 85), (1, 0), "Hold to accelerate", hint_x=-40),
         driving_button("Brake", "BRAKE", (-230, 85), (1, 0), "Hold to brake and reverse"),
-        driving_button("Left", "<", (85, 85), (0, 0), "Steer left", hint_x=60),
-        driving_button("Right", ">", (230, 85), (0, 0), "Steer right"),
-        driving_button("NosButton", "NOS", (-375, 85), (1, 0), "Boost with nitrous", size=(120, 120),
-                       extra_children=[image("Reserve", (14, 110), (-72, 0), color="#4fc3f7", fill="Vertical")]),
+        glyph(driving_button("Left", "<", (85, 85), (0, 0), "Steer left", hint_x=60), "arrow_left", 64),
+        glyph(driving_button("Right", ">", (230, 85), (0, 0), "Steer right"), "arrow_right", 64),
+        glyph(driving_button("NosButton", "NOS", (-375, 85), (1, 0), "Boost with nitrous", size=(120, 120),
+                             extra_children=[image("Reserve", (14, 110), (-72, 0), color="#4fc3f7", fill="Vertical")]),
+              "nitrous", 72),
         ui("Handbrake", [rect((130, 90), (-525, 65), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
                          comp("DashboardButton")], [label("Icon", "HANDBRAKE", (126, 90), font=18)]),
         button("Drift", "DRIFT", (110, 70), (-525, 170), (1, 0), color="#7e57c2",
                on_click=[(EFFECT_SOURCE, "SoundManager.OnClickDriftButtonSound")], font=26),
-        button("Pause", "II", (76, 76), (-53, -120), (1, 1), color="#00000080",
-               on_click=[(GPC, GP + "OnclickPause"), (EFFECT_SOURCE, "SoundManager.OnLevelPauseSound")]),
-        button("Camera", "CAM", (76, 76), (-139, -120), (1, 1), color="#00000080", font=24),
+        glyph(button("Pause", "II", (76, 76), (-53, -120), (1, 1), color="#00000080",
+                     on_click=[(GPC, GP + "OnclickPause"), (EFFECT_SOURCE, "SoundManager.OnLevelPauseSound")]),
+              "pause"),
+        glyph(button("Camera", "CAM", (76, 76), (-139, -120), (1, 1), color="#00000080", font=24), "camera"),
         button("Respawn", "RESET", (110, 64), (72, -122), (0, 1), color="#00000080", font=24),
-        button("Settings", "SET", (76, 76), (-225, -120), (1, 1), color="#00000080", font=24,
-               on_click=[(GPC, GP + "Setting"), show("/Canvas/SettingsPanel")]),
-        ui("Horn", [rect((76, 76), (-311, -120), (1, 1)), comp("Image", color=[1, 1, 1, 0.35]),
-                    comp("Toggle", isOn=False, onValueChangedTargets=[GPC], onValueChangedMethods=[GP + "Horn"],
-                         onValueChangedArguments=[""])], [label("Icon", "HORN", (76, 76), font=20)]),
+        glyph(button("Settings", "SET", (76, 76), (-225, -120), (1, 1), color="#00000080", font=24,
+                     on_click=[(GPC, GP + "Setting"), show("/Canvas/SettingsPanel")]), "settings"),
+        glyph(ui("Horn", [rect((76, 76), (-311, -120), (1, 1)), comp("Image", color="#00000080"),
+                          comp("Toggle", isOn=False, onValueChangedTargets=[GPC], onValueChangedMethods=[GP + "Horn"],
+                               onValueChangedArguments=[""])], [label("Icon", "HORN", (76, 76), font=20)]), "horn"),
         ui("SteeringWheel", [rect((240, 240), (150, 150), (0, 0)), comp("Image", color=[1, 1, 1, 0.35]),
                              comp("SteeringWheel")], [label("Icon", "O", (240, 240), font=60)], active=False),
         # The nitrous control of the steering-wheel scheme, shown once the nitrous tutorial is done;
@@ -360,7 +373,8 @@ def controls():
                                 onReleaseTargets=[CONTROLS + "/NosButton"],
                                 onReleaseMethods=["DashboardButton.Release"], onReleaseArguments=[""])],
            [label("Icon", "NOS", (110, 110), font=26),
-            image("Reserve", (14, 100), (-66, 0), color="#4fc3f7", fill="Vertical")], active=False),
+            image("Reserve", (14, 100), (-66, 0), color="#4fc3f7", fill="Vertical"),
+            image("Glyph", (64, 64), sprite="nitrous")], active=False),
     ])
 
 
@@ -464,7 +478,10 @@ def canvas():
             button("Next", "NEXT", (200, 80), (220, -150), color="#43a047", on_click=[(GPC, GP + "OnclickNext")]),
             button("Restart", "RESTART", (200, 80), (0, -150), on_click=[(GPC, GP + "Restart")]),
             button("Home", "HOME", (200, 80), (-220, -150),
-                   on_click=[(GPC, GP + "LevelCompleteHomeForEvent"), (GPC, GP + "Home")])]),
+                   on_click=[(GPC, GP + "LevelCompleteHomeForEvent"), (GPC, GP + "Home")]),
+            image("Trophy", (64, 64), (-320, 190), sprite="trophy"),
+            image("Stars", (180, 52), (0, -62), color=[0, 0, 0, 0], children=[
+                image(f"Star{i}", (48, 48), (-60 + 60 * i, 0), sprite="star") for i in range(3)])]),
         popup("PopupFailed", "LEVEL FAILED", (760, 420), [
             button("Retry", "RETRY", (200, 80), (220, -120), color="#43a047",
                    on_click=[(GPC, GP + "Onclickrestart"), (GPC, GP + "Restart")]),

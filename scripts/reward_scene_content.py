@@ -124,11 +124,11 @@ def day_card():
                           comp("DailyRewardCard", dayText=CARD + "/Day", rewardText=CARD + "/Amount",
                                icon=CARD + "/Icon", availableMark=CARD + "/Due", claimedMark=CARD + "/Claimed")], [
         label("Day", "Day 1", (w, 40), (0, h / 2 - 25), font=24),
-        image("Icon", (64, 64), (0, 10), color="#f5c542"),
+        image("Icon", (64, 64), (0, 10), sprite="coins"),
         label("Amount", "", (w - 8, 40), (0, -h / 2 + 30), font=20),
         image("Due", (w, 8), (0, -h / 2 + 4), color="#43a047", active=False),
         # The claimed tick sits on the coin's corner, clear of the day's name.
-        image("Claimed", (36, 36), (w / 2 - 24, 30), color="#43a047", active=False),
+        image("Claimed", (36, 36), (w / 2 - 24, 30), sprite="check", active=False),
     ], active=False)
 
 

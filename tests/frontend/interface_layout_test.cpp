@@ -20,6 +20,7 @@
 #include "frontend/desktop_loop.h"
 #include "frontend/ui_fonts.h"
 #include "frontend/ui_layout_check.h"
+#include "frontend/ui_sprites.h"
 
 namespace torvane::frontend {
 namespace {
@@ -269,6 +270,18 @@ TEST_F(InterfaceLayoutTest, TutorialLevel) {
   RunFor(5);
   Check("tutorial driving");
   ExpectNoFaults();
+}
+
+TEST_F(InterfaceLayoutTest, EverySpriteTheScenesNameIsInTheAtlas) {
+  SpriteAtlas atlas;
+  ASSERT_GT(atlas.Load(std::filesystem::path(TORVANE_SOURCE_ASSETS) / "sprites"), 0);
+  std::vector<std::string> missing;
+  for (const char* scene : {"Launch", "MainMenu", "SnowEnvironment", "ForestEnvironment", "DesertEnvironment",
+                            "FreeWorld"}) {
+    Enter(scene);
+    for (const std::string& m : atlas.Missing(world())) missing.push_back(std::string(scene) + ": " + m);
+  }
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 }  // namespace
