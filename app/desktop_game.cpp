@@ -126,6 +126,7 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
     engine::Log::Info("desktop: the store is saved; goodbye");
   };
   hooks.hotkeys = GameHotkeys();
+  hooks.pauseOnFocusLoss = {"/Canvas/DrivingScreen/Controls/Pause"};
   hooks.adverts = &adverts;
 
   frontend::DesktopLoop loop(desk, hooks);

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 #include "engine/app/application.h"
@@ -14,7 +15,13 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
+#include "engine/app/desktop_settings.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/focus_navigation.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "frontend/advert_overlay.h"
 #include "frontend/desktop_window.h"
 #include "frontend/frame_pacer.h"
@@ -44,6 +51,8 @@ struct DesktopLoop::Parts {
   FramePacer pacer;
   float scale = 1;
   bool minimized = false;
+  int windowSize = -1;
+  int music = -1, effects = -1;
 };
 
 DesktopLoop::DesktopLoop(DesktopOptions options, DesktopHooks hooks)
@@ -69,8 +78,15 @@ bool DesktopLoop::Open(std::string& error) {
     return false;
   }
   parts_ = std::make_unique<Parts>();
-  if (!parts_->window.Open("Torvane", options_.width, options_.height, options_.fullscreen, options_.vsync, error))
-    return false;
+  namespace ds = desktop_settings;
+  // The settings screen's window size and fullscreen, kept from the last run.
+  const int stored = PlayerPrefs::GetInt(ds::kWindowSizeKey, -1);
+  int width = options_.width, height = options_.height;
+  if (stored >= 0 && stored < static_cast<int>(ds::kWindowSizes.size()))
+    std::tie(width, height) = ds::kWindowSizes[static_cast<std::size_t>(stored)];
+  parts_->windowSize = stored;
+  const bool fullscreen = options_.fullscreen || PlayerPrefs::GetInt(ds::kFullscreenKey, 0) == 1;
+  if (!parts_->window.Open("Torvane", width, height, fullscreen, options_.vsync, error)) return false;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warningf("input: game controllers are not available: {}", SDL_GetError());
   parts_->input.LoadMappings(options_.controllerMappings);
@@ -131,7 +147,11 @@ bool DesktopLoop::Frame(double seconds) {
     if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: Application::NotifyFocus(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Application::NotifyFocus(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Application::NotifyFocus(false);
+          // A level left in the background pauses, as the pause button would.
+          PressIfReachable(hooks_.pauseOnFocusLoss);
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
           p.minimized = true;
           Application::NotifyPause(true);
@@ -154,7 +174,12 @@ bool DesktopLoop::Frame(double seconds) {
   const float pointToPixel = p.window.width() > 0 ? static_cast<float>(pw) / static_cast<float>(p.window.width()) : 1;
   p.input.SetViewport(pointToPixel / p.scale, static_cast<float>(p.window.height()));
   p.input.Update();
-  if (p.input.WentDown(Key::F11)) p.window.ToggleFullscreen();
+  if (p.input.WentDown(Key::F11)) {
+    p.window.ToggleFullscreen();
+    PlayerPrefs::SetInt(desktop_settings::kFullscreenKey, p.window.fullscreen() ? 1 : 0);
+  }
+  ApplySettings();
+  Navigate();
   if (auto click = p.input.TakeOverlayClick()) p.adverts->Click(*click);
   if (hooks_.tilt) hooks_.tilt(p.input.tilt());
 
@@ -182,7 +207,8 @@ void DesktopLoop::Render(double seconds) {
     else if (Graphic* g = EventSystem::RaycastTop(p.input.pointer())) pressed = g->gameObject()->id();
   }
   p.ui->BeginFrame(pw, ph, seconds);
-  if (world) p.ui->DrawWorld(*world, p.scale, pressed);
+  p.ui->SetTouchControlsHidden(p.input.touchControlsHidden());
+  if (world) p.ui->DrawWorld(*world, p.scale, pressed, FocusNavigation::FocusedObject());
   p.adverts->Draw(p.ui->overlay(), *p.ui, Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
                   p.scale);
   p.ui->EndFrame();
@@ -200,6 +226,95 @@ void DesktopLoop::Render(double seconds) {
     quit_ = true;
   }
   p.window.Swap();
+}
+
+void DesktopLoop::ApplySettings() {
+  namespace ds = desktop_settings;
+  Parts& p = *parts_;
+  if (!World::CurrentOrNull()) return;
+  const int size = PlayerPrefs::GetInt(ds::kWindowSizeKey, -1);
+  if (size != p.windowSize) {
+    p.windowSize = size;
+    if (size >= 0 && size < static_cast<int>(ds::kWindowSizes.size())) {
+      const auto [w, h] = ds::kWindowSizes[static_cast<std::size_t>(size)];
+      p.window.Resize(w, h);
+    }
+  }
+  const bool fullscreen = PlayerPrefs::GetInt(ds::kFullscreenKey, p.window.fullscreen() ? 1 : 0) == 1;
+  if (fullscreen != p.window.fullscreen()) p.window.ToggleFullscreen();
+  const int music = std::clamp(PlayerPrefs::GetInt(ds::kMusicVolumeKey, 100), 0, 100);
+  const int effects = std::clamp(PlayerPrefs::GetInt(ds::kEffectsVolumeKey, 100), 0, 100);
+  if ((music != p.music || effects != p.effects) && p.audio) {
+    p.music = music;
+    p.effects = effects;
+    p.audio->SetGroupVolumes(static_cast<float>(music) / 100, static_cast<float>(effects) / 100);
+  }
+}
+
+namespace {
+/// Whether the on-screen driving controls are up and within reach: then the arrows and the pad's
+/// d-pad, A and B drive instead of moving the focus.
+bool DrivingControlsShown() {
+  World* world = World::CurrentOrNull();
+  if (!world) return false;
+  bool shown = false;
+  world->ForEachObject([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    for (const auto& c : o.components())
+      if (c->enabled() && c->TypeName() == "DashboardButton")
+        if (const auto* rt = o.GetComponent<RectTransform>())
+          if (const Graphic* g = EventSystem::RaycastTop(rt->WorldRect().center()); g && g->gameObject() == &o)
+            shown = true;
+    return !shown;
+  });
+  return shown;
+}
+}  // namespace
+
+void DesktopLoop::Navigate() {
+  InputMapper& in = parts_->input;
+  if (!World::CurrentOrNull()) return;
+  using D = FocusNavigation::Direction;
+  const struct {
+    Key key;
+    int pad;
+    D way;
+  } moves[] = {{Key::UpArrow, SDL_CONTROLLER_BUTTON_DPAD_UP, D::Up}, {Key::DownArrow, SDL_CONTROLLER_BUTTON_DPAD_DOWN, D::Down},
+               {Key::LeftArrow, SDL_CONTROLLER_BUTTON_DPAD_LEFT, D::Left},
+               {Key::RightArrow, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, D::Right}};
+  bool wantsMove = false;
+  for (const auto& m : moves) wantsMove = wantsMove || in.WentDown(m.key) || in.PadWentDown(m.pad);
+  const bool padSubmit = in.PadWentDown(SDL_CONTROLLER_BUTTON_A), padCancel = in.PadWentDown(SDL_CONTROLLER_BUTTON_B);
+  // Only asked when a key that might drive went down: the walk is not free.
+  const bool driving = (wantsMove || padSubmit || padCancel) && DrivingControlsShown();
+  if (in.WentDown(Key::Tab))
+    FocusNavigation::Step(Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift) ? -1 : 1);
+  if (!driving) {
+    for (const auto& m : moves)
+      if (in.WentDown(m.key) || in.PadWentDown(m.pad)) FocusNavigation::Move(m.way);
+    if (padSubmit && !FocusNavigation::Submit()) FocusNavigation::Move(D::Down);
+    if (padCancel) FocusNavigation::Cancel();
+  }
+  if (in.WentDown(Key::Return)) FocusNavigation::Submit();
+  if (in.WentDown(Key::Escape) && !in.HotkeyRan(Key::Escape)) FocusNavigation::Cancel();
+}
+
+void DesktopLoop::PressIfReachable(const std::vector<std::string>& paths) {
+  World* world = World::CurrentOrNull();
+  if (!world || paths.empty()) return;
+  for (const std::string& path : paths) {
+    Button* target = nullptr;
+    world->ForEachObject([&](GameObject& o) {
+      const std::string full = o.Path();
+      if (!o.activeInHierarchy() || full.size() < path.size() || full.compare(full.size() - path.size(), path.size(), path))
+        return true;
+      auto* b = o.GetComponent<Button>();
+      const auto* rt = o.GetComponent<RectTransform>();
+      if (b && b->interactable && rt && EventSystem::PressTargetAt(rt->WorldRect().center()) == b) target = b;
+      return target == nullptr;
+    });
+    if (target && target->Press()) return;
+  }
 }
 
 int DesktopLoop::Run() {

@@ -43,6 +43,9 @@ struct DesktopHooks {
   /// Before the window closes: the store is saved here.
   std::function<void()> quit;
   std::vector<Hotkey> hotkeys;
+  /// Controls pressed when the window loses the focus (the level's pause button), each only when
+  /// it is shown and within reach of a press, so a pause already shown stays as it is.
+  std::vector<std::string> pauseOnFocusLoss;
   /// The advert network to show; may be null.
   AdvertSource* adverts = nullptr;
 };
@@ -68,6 +71,9 @@ class DesktopLoop {
   static float InterfaceScale(int pixelWidth, int pixelHeight);
 
  private:
+  void ApplySettings();
+  void Navigate();
+  void PressIfReachable(const std::vector<std::string>& paths);
   struct Parts;
   bool Frame(double seconds);
   void Render(double seconds);

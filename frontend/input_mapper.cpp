@@ -110,6 +110,7 @@ bool InputMapper::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (auto k = KeyOf(e.key.keysym.scancode)) keyboard_[static_cast<std::size_t>(*k)] = e.type == SDL_KEYDOWN;
+      if (e.type == SDL_KEYDOWN) touchControlsHidden_ = true;
       return true;
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
@@ -128,6 +129,7 @@ bool InputMapper::Handle(const SDL_Event& e) {
           overlayClick_ = pointer_;
         } else if (down && !fingerDown_) {
           fingerDown_ = true;
+          touchControlsHidden_ = false;
           Input::TouchBegin(kMouseFinger, pointer_);
         } else if (!down && fingerDown_) {
           fingerDown_ = false;
@@ -176,9 +178,14 @@ float InputMapper::tilt() const {
 
 void InputMapper::Update() {
   pad_.fill(false);
+  hotkeyRan_.fill(false);
   float steer = 0, vertical = 0;
+  const std::uint32_t padBefore = padButtons_;
+  padButtons_ = 0;
   for (const Pad& p : pads_) {
     SDL_GameController* c = p.controller;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < 32; ++b)
+      if (Held(c, static_cast<SDL_GameControllerButton>(b))) padButtons_ |= 1u << b;
     steer += Axis(c, SDL_CONTROLLER_AXIS_LEFTX, kStickDeadZone);
     if (Held(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) steer -= 1;
     if (Held(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) steer += 1;
@@ -194,6 +201,8 @@ void InputMapper::Update() {
     set(Key::P, Held(c, SDL_CONTROLLER_BUTTON_START));
     set(Key::R, Held(c, SDL_CONTROLLER_BUTTON_BACK));
   }
+  padWentDown_ = padButtons_ & ~padBefore;
+  if (padWentDown_ || std::abs(steer) > 0.5f || std::abs(vertical) > 0.5f) touchControlsHidden_ = true;
   if (!pads_.empty() || hadPadAxes_) {
     Input::SetAxis("Horizontal", std::clamp(steer, -1.0f, 1.0f));
     Input::SetAxis("Vertical", std::clamp(vertical, -1.0f, 1.0f));
@@ -226,11 +235,11 @@ void InputMapper::RunHotkeys(Key key, bool down) {
         return target == nullptr;
       });
       if (auto* b = dynamic_cast<engine::Button*>(target)) {
-        b->Press();
+        hotkeyRan_[static_cast<std::size_t>(key)] = b->Press();
         break;
       }
       if (auto* t = dynamic_cast<engine::Toggle*>(target)) {
-        t->Press();
+        hotkeyRan_[static_cast<std::size_t>(key)] = t->Press();
         break;
       }
     }

@@ -68,6 +68,12 @@ class InputMapper {
   /// Keys that went down this frame from either source (F11, F12 are read by the loop here).
   bool WentDown(engine::Key k) const { return wentDown_[static_cast<std::size_t>(k)]; }
   std::size_t controllerCount() const { return pads_.size(); }
+  /// Whether a hotkey of this key pressed a control this frame.
+  bool HotkeyRan(engine::Key k) const { return hotkeyRan_[static_cast<std::size_t>(k)]; }
+  /// Whether a game controller's button (SDL_GameControllerButton) went down this frame.
+  bool PadWentDown(int button) const { return button >= 0 && button < 32 && (padWentDown_ >> button & 1u) != 0; }
+  /// Keys or a pad were used since the last touch (pointer press): the on-screen pads can go.
+  bool touchControlsHidden() const { return touchControlsHidden_; }
 
   /// The engine key of an SDL scancode, if the game names it.
   static std::optional<engine::Key> KeyOf(int scancode);
@@ -84,7 +90,9 @@ class InputMapper {
   engine::Vec2 ToUi(float x, float y) const { return {x * scale_, (windowHeight_ - y) * scale_}; }
 
   static constexpr std::size_t kKeys = static_cast<std::size_t>(engine::Key::Count);
-  std::array<bool, kKeys> keyboard_{}, pad_{}, effective_{}, wentDown_{};
+  std::array<bool, kKeys> keyboard_{}, pad_{}, effective_{}, wentDown_{}, hotkeyRan_{};
+  std::uint32_t padButtons_ = 0, padWentDown_ = 0;
+  bool touchControlsHidden_ = false;
   std::vector<Pad> pads_;
   std::vector<Hotkey> hotkeys_;
   float scale_ = 1, windowHeight_ = 720;

@@ -119,9 +119,24 @@ void UiRenderer::DrawWorld(const World& world, float scale, ObjectId pressed, Ob
   for (const GameObject* root : world.roots()) Walk(*root, 1);
 }
 
+namespace {
+bool IsTouchPad(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->enabled() && (c->TypeName() == "DashboardButton" || c->TypeName() == "SteeringWheel")) return true;
+  return false;
+}
+}  // namespace
+
 void UiRenderer::Walk(const GameObject& o, float dim) {
   if (!o.activeSelf()) return;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  if (touchControlsHidden_ && IsTouchPad(o)) {
+    // Only the pad's hint is drawn.
+    const Transform& t = o.transform();
+    for (std::size_t i = 0, n = t.childCount(); i < n; ++i)
+      if (t.GetChild(i)->gameObject().name() == "Hint") Walk(t.GetChild(i)->gameObject(), dim);
+    return;
+  }
   const RectTransform* rt = o.GetComponent<RectTransform>();
   bool clipped = false;
   if (rt && rt->enabled()) {

@@ -66,6 +66,9 @@ class UiRenderer {
   /// Whether the last drawn frame had an element catching the pointer at this interface point.
   bool PointerOverElement(engine::Vec2 point) const;
   const SpriteAtlas& sprites() const { return sprites_; }
+  /// Leaves out the on-screen driving pads (a player on keys or a pad does not need them); their
+  /// tutorial hints still show.
+  void SetTouchControlsHidden(bool hidden) { touchControlsHidden_ = hidden; }
 
  private:
   void Walk(const engine::GameObject& o, float dim);
@@ -84,6 +87,7 @@ class UiRenderer {
   SpriteAtlas sprites_;
   unsigned atlasTexture_ = 0;
   int checkedScenes_ = -1;
+  bool touchControlsHidden_ = false;
   std::vector<DrawnText> texts_;
   std::vector<engine::Rect> targets_;
   float scale_ = 1;
