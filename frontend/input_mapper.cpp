@@ -109,7 +109,11 @@ bool InputMapper::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (auto k = KeyOf(e.key.keysym.scancode)) keyboard_[static_cast<std::size_t>(*k)] = e.type == SDL_KEYDOWN;
+      if (auto k = KeyOf(e.key.keysym.scancode)) {
+        keyboard_[static_cast<std::size_t>(*k)] = e.type == SDL_KEYDOWN;
+        // A tap shorter than a frame still counts as going down once.
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) tapped_[static_cast<std::size_t>(*k)] = true;
+      }
       if (e.type == SDL_KEYDOWN) touchControlsHidden_ = true;
       return true;
     case SDL_MOUSEMOTION: {
@@ -210,7 +214,8 @@ void InputMapper::Update() {
   }
   for (std::size_t i = 0; i < kKeys; ++i) {
     const bool on = keyboard_[i] || pad_[i];
-    wentDown_[i] = on && !effective_[i];
+    wentDown_[i] = (on || tapped_[i]) && !effective_[i];
+    tapped_[i] = false;
     if (on == effective_[i]) continue;
     effective_[i] = on;
     Input::SetKey(static_cast<Key>(i), on);

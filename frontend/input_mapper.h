@@ -90,7 +90,7 @@ class InputMapper {
   engine::Vec2 ToUi(float x, float y) const { return {x * scale_, (windowHeight_ - y) * scale_}; }
 
   static constexpr std::size_t kKeys = static_cast<std::size_t>(engine::Key::Count);
-  std::array<bool, kKeys> keyboard_{}, pad_{}, effective_{}, wentDown_{}, hotkeyRan_{};
+  std::array<bool, kKeys> keyboard_{}, pad_{}, effective_{}, wentDown_{}, hotkeyRan_{}, tapped_{};
   std::uint32_t padButtons_ = 0, padWentDown_ = 0;
   bool touchControlsHidden_ = false;
   std::vector<Pad> pads_;

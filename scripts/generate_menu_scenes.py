@@ -94,10 +94,11 @@ def garage_vehicle(slot):
                active=slot == 0, position=[0, 0.6, 0])
 
 
-# The menu camera looks straight ahead from x = 0. On the menu the car stands right of the buttons,
-# in the garage right of the stats, and wholly on screen at 4:3 (the narrowest view) as it rests.
+# The menu camera orbits the stage's menu place, so the car stands in the middle of the menu, right
+# of its buttons; in the garage the stage moves the car a metre right, clear of the stats, and
+# wholly on screen at 4:3 (the narrowest view) as it rests.
 MENU_PLACE = [1.3, 0, 0]
-GARAGE_PLACE = [1.6, 0, 0]
+GARAGE_PLACE = [2.3, 0, 0]
 
 
 def garage_stage():
@@ -360,27 +361,28 @@ def objective_panel():
 
 
 def audio_toggle(name, y, turn_off, turn_on):
-    on_path, off_path = f"{SETTINGS}/{name}On", f"{SETTINGS}/{name}Off"
-    return [
-        label(name + "Caption", name.upper(), (160, 60), (-150, y)),
-        button(name + "On", "ON", (140, 70), (60, y), color="#43a047",
-               on_click=[mc(turn_off), hide(on_path), show(off_path)]),
-        button(name + "Off", "OFF", (140, 70), (60, y), color="#9e9e9e",
-               on_click=[mc(turn_on), hide(off_path), show(on_path)], active=False),
-    ]
+    return gs.audio_toggle(name, y, (turn_off, turn_on), settings=SETTINGS, target=(MENU, MC))
 
 
 def settings_panel():
-    schemes = [button(n, t, (180, 90), (-210 + 210 * i, 120), on_click=[mc(h)],
-                      children=[image("Mark", (40, 40), (70, 35), color="#43a047", active=False)])
-               for i, (n, t, h) in enumerate(zip(("Steering", "Buttons", "Tilt"), ("WHEEL", "BUTTONS", "TILT"),
-                                                 ("steering", "UIButtons", "Tilt")))]
-    return popup("SettingsPanel", "SETTINGS", (800, 560), schemes + audio_toggle("Music", 0, "oncllickMusicOn",
-                                                                                  "onclickMusicOff") +
-                 audio_toggle("Sound", -90, "oncllickSoundOn", "onclickSoundOff") + [
-                     button("Close", "CLOSE", (200, 80), (0, -200), color="#c62828",
-                            on_click=[mc("ClickSound"), mc("RectangleBanneradsswtiching"),
-                                      hide("/Canvas/SettingsPanel")])])
+    # The same window as the levels' (scripts/generate_scenes.py); the desktop rows are added after
+    # the rate, share and privacy buttons (main), so those keep their places among the children.
+    schemes = gs.scheme_buttons(("steering", "UIButtons", "Tilt"), (False, False, False), y=190,
+                                xs=(gs.LEFT_X + 80, gs.LEFT_X + 230, gs.LEFT_X + 380), size=(140, 66),
+                                target=(MENU, MC))
+    panel = popup("SettingsPanel", "SETTINGS", gs.SETTINGS_WINDOW, schemes + audio_toggle("Music", 110, "oncllickMusicOn",
+                                                                                          "onclickMusicOff") +
+                  audio_toggle("Sound", 40, "oncllickSoundOn", "onclickSoundOff") + [
+                      button("Close", "CLOSE", (200, 70), (130, -255), color="#c62828",
+                             on_click=[mc("ClickSound"), mc("RectangleBanneradsswtiching"),
+                                       hide("/Canvas/SettingsPanel")])])
+    gs.settings_window(panel["children"][0], SETTINGS)
+    return panel
+
+
+def add_desktop_settings(document):
+    window = reward_find(document, SETTINGS)
+    window["children"] += gs.desktop_settings(SETTINGS)
 
 
 def exit_panel():
@@ -604,6 +606,11 @@ def popup_open_timeline():
 # agree with the buying table
 # ----------------------------------------------------------------------------------------------
 
+def reward_find(document, path):
+    import reward_scene_content
+    return reward_scene_content.find({"children": document["objects"]}, path)
+
+
 def registered_operations():
     return gs.registered_operations()
 
@@ -637,6 +644,7 @@ def main():
     }
     import reward_scene_content
     reward_scene_content.apply_menu(files, ASSETS)
+    add_desktop_settings(files[ASSETS / "scenes" / "MainMenu.scene.json"])
     ops = registered_operations()
     problems = []
     check_garage(problems)

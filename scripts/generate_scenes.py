@@ -378,28 +378,75 @@ def controls():
     ])
 
 
-def scheme_buttons(handlers, marks_shown):
-    """The three control-scheme buttons of a settings panel, each with its mark."""
+def scheme_buttons(handlers, marks_shown, y=60, xs=(-210, 0, 210), size=(180, 90), target=None):
+    """The three control-scheme buttons of a settings panel, each with its mark in its corner."""
     out = []
     for i, (name, text, handler) in enumerate(zip(("Steering", "Buttons", "Tilt"),
                                                   ("WHEEL", "BUTTONS", "TILT"), handlers)):
-        out.append(button(name, text, (180, 90), (-210 + 210 * i, 60), on_click=[(GPC, GP + handler)],
-                          children=[image("Mark", (40, 40), (70, 35), color="#43a047",
-                                          active=marks_shown[i])]))
+        call = (GPC, GP + handler) if target is None else (target[0], target[1] + handler)
+        b = button(name, text, size, (xs[i], y), on_click=[call], font=24 if size[0] < 160 else 30,
+                   children=[image("Mark", (26, 26), (size[0] / 2 - 17, size[1] / 2 - 17), color="#43a047",
+                                   sprite="check", active=marks_shown[i])])
+        out.append(b)
     return out
 
 
-def audio_toggle(name, y, on_off_handlers):
+# The settings window of both scenes: the game's own settings on the left, the desktop's on the
+# right, the panel's way out at the bottom.
+SETTINGS_WINDOW = (1000, 640)
+LEFT_X, RIGHT_X = -500, 0  # each column's left edge from the window's centre
+
+
+def audio_toggle(name, y, on_off_handlers, settings=SETTINGS, target=None):
     """The on and off icons of one audio setting; each button swaps itself for the other."""
-    on_path, off_path = f"{SETTINGS}/{name}On", f"{SETTINGS}/{name}Off"
+    on_path, off_path = f"{settings}/{name}On", f"{settings}/{name}Off"
     turn_off, turn_on = on_off_handlers
+    call = (lambda h: (GPC, GP + h)) if target is None else (lambda h: (target[0], target[1] + h))
     return [
-        label(name + "Caption", name.upper(), (160, 60), (-150, y)),
-        button(name + "On", "ON", (140, 70), (60, y), color="#43a047",
-               on_click=[(GPC, GP + turn_off), hide(on_path), show(off_path)]),
-        button(name + "Off", "OFF", (140, 70), (60, y), color="#9e9e9e",
-               on_click=[(GPC, GP + turn_on), hide(off_path), show(on_path)], active=False),
+        label(name + "Caption", name.upper(), (170, 44), (LEFT_X + 115, y), align="MiddleLeft", font=22),
+        button(name + "On", "ON", (120, 56), (LEFT_X + 300, y), color="#43a047", font=24,
+               on_click=[call(turn_off), hide(on_path), show(off_path)]),
+        button(name + "Off", "OFF", (120, 56), (LEFT_X + 300, y), color="#9e9e9e", font=24,
+               on_click=[call(turn_on), hide(off_path), show(on_path)], active=False),
     ]
+
+
+KEY_BINDINGS = ("KEYS\nArrows or WASD: drive and steer\nSpace: handbrake   Shift: nitrous\n"
+                "H: horn   C: camera   R: respawn\nP or Esc: pause   F11: fullscreen\n"
+                "Menus: arrows, Tab, Enter, Esc")
+
+
+def desktop_settings(window_path):
+    """The rows the SettingsScreen on the window at `window_path` drives: music and effects
+    volumes, window size, fullscreen, graphics quality, and the keys."""
+    def call(op):
+        return [(window_path, "SettingsScreen." + op)]
+
+    def stepper(name, caption, x, y, op, value):
+        return [label(name + "Caption", caption, (170, 44), (x + 115, y), align="MiddleLeft", font=22),
+                button(name + "Down", "-", (56, 56), (x + 230, y), on_click=call(op + "Down"), font=30),
+                label(name + "Value", value, (144, 44), (x + 340, y), font=22),
+                button(name + "Up", "+", (56, 56), (x + 442, y), on_click=call(op + "Up"), font=30)]
+    rows = (stepper("MusicVolume", "MUSIC VOLUME", LEFT_X, -30, "MusicVolume", "100 %") +
+            stepper("EffectsVolume", "EFFECTS VOLUME", LEFT_X, -100, "EffectsVolume", "100 %") +
+            stepper("WindowSize", "WINDOW", RIGHT_X, 190, "WindowSize", "1280 x 720") +
+            [label("FullscreenCaption", "FULLSCREEN", (170, 44), (RIGHT_X + 115, 110), align="MiddleLeft", font=22),
+             button("Fullscreen", "OFF", (120, 56), (RIGHT_X + 300, 110), on_click=call("ToggleFullscreen"), font=24)] +
+            stepper("Quality", "GRAPHICS", RIGHT_X, 40, "Quality", "MEDIUM") +
+            [label("Keys", KEY_BINDINGS, (440, 170), (RIGHT_X + 250, -95), align="UpperLeft", font=17)])
+    return rows
+
+
+def settings_window(window_image, window_path):
+    window_image["components"].append(settings_screen(window_path))
+    return window_image
+
+
+def settings_screen(window_path):
+    return comp("SettingsScreen", windowSizeText=window_path + "/WindowSizeValue",
+                fullscreenText=window_path + "/Fullscreen/Label", qualityText=window_path + "/QualityValue",
+                musicVolumeText=window_path + "/MusicVolumeValue",
+                effectsVolumeText=window_path + "/EffectsVolumeValue")
 
 
 LOADING_SECONDS = 5.0  # a full bar from 0.2 in 4 s
@@ -505,12 +552,14 @@ def canvas():
                 + [button("Back", "BACK", (200, 80), (0, -150), on_click=[hide(PAUSE_SETTINGS)])],
                 active=False)]),
         ui("SettingsPanel", [full_rect(), comp("Image", color=[0, 0, 0, 0.6])], [
-            window("SETTINGS", (760, 560),
-                   scheme_buttons(("steering", "UIButtons", "Tilt"), (False, True, False))
-                   + audio_toggle("Music", -60, ("oncllickMusicOn", "onclickMusicOff"))
-                   + audio_toggle("Sound", -150, ("oncllickSoundOn", "onclickSoundOff"))
-                   + [button("Apply", "APPLY", (200, 80), (0, -230), color="#43a047",
-                             on_click=[(GPC, GP + "Apply"), hide("/Canvas/SettingsPanel")])])], active=False),
+            settings_window(window("SETTINGS", SETTINGS_WINDOW,
+                   scheme_buttons(("steering", "UIButtons", "Tilt"), (False, True, False), y=190,
+                                  xs=(LEFT_X + 80, LEFT_X + 230, LEFT_X + 380), size=(140, 66))
+                   + audio_toggle("Music", 110, ("oncllickMusicOn", "onclickMusicOff"))
+                   + audio_toggle("Sound", 40, ("oncllickSoundOn", "onclickSoundOff"))
+                   + [button("Apply", "APPLY", (200, 70), (130, -255), color="#43a047",
+                             on_click=[(GPC, GP + "Apply"), hide("/Canvas/SettingsPanel")])]
+                   + desktop_settings(SETTINGS)), SETTINGS)], active=False),
         popup("PopupReward2x", "REWARD", (660, 360), [
             label("RewardText", "", (600, 80), (0, 30), font=32),
             button("Ok", "OK", (200, 80), (0, -110), color="#43a047", on_click=[hide("/Canvas/PopupReward2x")])]),

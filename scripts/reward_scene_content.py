@@ -165,13 +165,13 @@ SETTINGS = "/Canvas/SettingsPanel/Window"
 def platform_controls(menu):
     """Rate, share and privacy on the settings panel, with the review manager of the menu."""
     window = find(menu, SETTINGS)
-    share = button("ShareGame", "SHARE", (160, 70), (290, -200), color="#00897b")
+    share = button("ShareGame", "SHARE", (160, 70), (330, -255), color="#00897b", font=26)
     share["components"].append(comp("ShareButton", shareButton=SETTINGS + "/ShareGame"))
     window["children"] += [
-        button("RateGame", "RATE", (160, 70), (-290, -200), color="#43a047",
+        button("RateGame", "RATE", (160, 70), (-330, -255), color="#43a047", font=26,
                on_click=[("/ReviewManager", "InGameReviewManager.RateAndReview")]),
         share,
-        button("Privacy", "PRIVACY", (160, 60), (290, -120), font=24,
+        button("Privacy", "PRIVACY", (160, 70), (-130, -255), font=24,
                on_click=[("/ReviewManager", "PrivacyPolicyPanel.OpenPrivayPolicyLink")]),
     ]
     return obj("ReviewManager", ["InGameReviewManager", "PrivacyPolicyPanel", "GameData"])

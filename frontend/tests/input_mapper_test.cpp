@@ -70,6 +70,20 @@ TEST_F(InputMapperTest, DrivingKeysFeedTheAxesAndKeysTheVehicleReads) {
   }
 }
 
+TEST_F(InputMapperTest, AKeyTappedWithinOneFrameStillWentDownOnceAndKeysHideTheTouchPadsUntilATouch) {
+  EXPECT_FALSE(mapper.touchControlsHidden());
+  mapper.Handle(KeyEvent(SDL_SCANCODE_TAB, true));
+  mapper.Handle(KeyEvent(SDL_SCANCODE_TAB, false));
+  mapper.Update();
+  EXPECT_TRUE(mapper.WentDown(Key::Tab));
+  EXPECT_TRUE(mapper.touchControlsHidden());
+  mapper.Update();
+  EXPECT_FALSE(mapper.WentDown(Key::Tab)) << "once";
+  mapper.Handle(MouseButton(10, 10, true));
+  EXPECT_FALSE(mapper.touchControlsHidden()) << "a touch brings the pads back";
+  mapper.Handle(MouseButton(10, 10, false));
+}
+
 TEST_F(InputMapperTest, HotkeysPressTheFirstShownControlAndAHeldToggleFollowsTheKey) {
   auto* pauseObject = engine::GameObject::Create("Pause");
   auto* pause = pauseObject->AddComponent<engine::Button>();
