@@ -509,7 +509,14 @@ def canvas():
                 label("Three", "3", (300, 300), font=200),
                 label("Two", "2", (300, 300), font=200, active=False),
                 label("One", "1", (300, 300), font=200, active=False),
-                label("Go", "GO!", (500, 300), font=180, active=False)], active=False)], active=False),
+                label("Go", "GO!", (500, 300), font=180, active=False),
+                # The tutorial's countdown hides the driving camera: this one shows the car and the
+                # road behind the numbers until GO (below the driving camera's depth, so it never
+                # takes over while that one is on).
+                obj("CountdownCamera", [comp("Camera", fieldOfView=60.0, depth=-1.0,
+                                             clearColor=ENVIRONMENTS[SNOW][2]),
+                                        comp("ChaseCamera", minFieldOfView=55.0)])], active=False)],
+           active=False),
         ui("ObjectivePanel", [full_rect(), comp("Image", color=[0, 0, 0, 0.7]),
                               comp("ObjectivePanelHome", missionText=briefings(),
                                    missionTxt="/Canvas/ObjectivePanel/Window/Briefing")], [
