@@ -150,7 +150,7 @@ bool DesktopLoop::Frame(double seconds) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           Application::NotifyFocus(false);
           // A level left in the background pauses, as the pause button would.
-          PressIfReachable(hooks_.pauseOnFocusLoss);
+          if (World::CurrentOrNull()) FocusNavigation::PressReachable(hooks_.pauseOnFocusLoss);
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           p.minimized = true;
@@ -297,24 +297,6 @@ void DesktopLoop::Navigate() {
   }
   if (in.WentDown(Key::Return)) FocusNavigation::Submit();
   if (in.WentDown(Key::Escape) && !in.HotkeyRan(Key::Escape)) FocusNavigation::Cancel();
-}
-
-void DesktopLoop::PressIfReachable(const std::vector<std::string>& paths) {
-  World* world = World::CurrentOrNull();
-  if (!world || paths.empty()) return;
-  for (const std::string& path : paths) {
-    Button* target = nullptr;
-    world->ForEachObject([&](GameObject& o) {
-      const std::string full = o.Path();
-      if (!o.activeInHierarchy() || full.size() < path.size() || full.compare(full.size() - path.size(), path.size(), path))
-        return true;
-      auto* b = o.GetComponent<Button>();
-      const auto* rt = o.GetComponent<RectTransform>();
-      if (b && b->interactable && rt && EventSystem::PressTargetAt(rt->WorldRect().center()) == b) target = b;
-      return target == nullptr;
-    });
-    if (target && target->Press()) return;
-  }
 }
 
 int DesktopLoop::Run() {

@@ -73,7 +73,6 @@ class DesktopLoop {
  private:
   void ApplySettings();
   void Navigate();
-  void PressIfReachable(const std::vector<std::string>& paths);
   struct Parts;
   bool Frame(double seconds);
   void Render(double seconds);

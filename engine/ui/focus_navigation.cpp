@@ -124,6 +124,16 @@ bool FocusNavigation::Submit() {
   return c && Press(c);
 }
 
+bool FocusNavigation::PressReachable(const std::vector<std::string>& pathEnds) {
+  const auto all = Candidates();
+  for (const std::string& end : pathEnds)
+    for (Component* c : all) {
+      const std::string path = c->gameObject()->Path();
+      if (path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0) return Press(c);
+    }
+  return false;
+}
+
 const std::vector<std::string>& FocusNavigation::BackNames() {
   // With nothing to back out of, Esc on the home screen asks to leave, as desktop games do.
   static const std::vector<std::string> names = {"Back", "Close", "CloseButton", "No", "Later", "Decline", "Ok", "Exit"};

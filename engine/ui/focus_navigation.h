@@ -35,6 +35,9 @@ class FocusNavigation {
   /// false when nothing on screen backs out.
   static bool Cancel();
   static void Clear();
+  /// Presses the first control whose object path ends with one of `pathEnds` (tried in order)
+  /// and that can take the focus now; false when none can.
+  static bool PressReachable(const std::vector<std::string>& pathEnds);
   /// The names of the controls Cancel presses, in the order it prefers them.
   static const std::vector<std::string>& BackNames();
 };

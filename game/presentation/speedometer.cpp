@@ -48,7 +48,10 @@ void Speedometer::Update() {
   const int whole = static_cast<int>(std::lround(std::isfinite(kmh) ? kmh : 0.0f));
   if (engine::Text* label = speedText.get(); label && whole != shown_) label->text = Readout(kmh);
   shown_ = whole;
-  if (engine::Image* arc = speedArc.get()) arc->SetFillAmount(Fraction(kmh, maxSpeedKmh) * kSweepDegrees / 360);
+  // The arc fills clockwise from the bottom; its first eighth (bottom to lower left) is the
+  // sprite's gap, so the band starts at the dial's zero.
+  if (engine::Image* arc = speedArc.get())
+    arc->SetFillAmount((360 - kSweepDegrees) / 2 / 360 + Fraction(kmh, maxSpeedKmh) * kSweepDegrees / 360);
   if (engine::GameObject* n = needle.get()) {
     // Clockwise on screen is a negative turn about the view axis.
     const float degrees = NeedleDegrees(kmh, maxSpeedKmh);

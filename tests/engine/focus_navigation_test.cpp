@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/app/screen.h"
 #include "engine/scene/world.h"
@@ -104,6 +105,20 @@ TEST_F(FocusNavigationTest, OnlyControlsWithinReachTakeTheFocusAndItGoesWithThem
   play->SetActive(false);
   EXPECT_EQ(FocusName(), "(none)");
   EXPECT_FALSE(FocusNavigation::Submit());
+}
+
+TEST_F(FocusNavigationTest, LosingTheWindowsFocusPressesPauseOnlyWhileItCanBeReached) {
+  GameObject* controls = GameObject::Create("Controls");
+  Add("Pause", 1200, 600, controls);
+  const std::vector<std::string> pause = {"/Controls/Pause"};
+  EXPECT_TRUE(FocusNavigation::PressReachable(pause));
+  EXPECT_EQ(pressed, "Pause ");
+  // The pause popup now covers the screen: a second focus loss leaves it as it is.
+  GameObject* popup = Add("PopupPause", 640, 360);
+  popup->GetComponent<RectTransform>()->sizeDelta = {1280, 720};
+  EXPECT_FALSE(FocusNavigation::PressReachable(pause));
+  EXPECT_FALSE(FocusNavigation::PressReachable({"/Menu/Pause"}));
+  EXPECT_EQ(pressed, "Pause ");
 }
 
 TEST_F(FocusNavigationTest, EscapePressesTheTopmostControlThatBacksOut) {
