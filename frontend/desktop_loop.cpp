@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <tuple>
@@ -14,9 +15,9 @@
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/app/desktop_settings.h"
-#include "engine/prefs/player_prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/focus_navigation.h"
@@ -37,7 +38,20 @@ using namespace torvane::engine;
 
 namespace {
 constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+constexpr double kNoticeSeconds = 12;
+
+/// A message the player is told once, over whatever screen comes first, at the top centre.
+void DrawNotice(ImDrawList* dl, const UiRenderer& ui, const std::string& text, float scale, int pixelWidth) {
+  const float px = 18 * scale, pad = 12 * scale, wrap = std::min(760 * scale, static_cast<float>(pixelWidth) - 4 * pad);
+  ImFont* font = ui.FontFor(px, false);
+  const ImVec2 size = font->CalcTextSizeA(px, 1e9f, wrap, text.c_str());
+  const ImVec2 a((static_cast<float>(pixelWidth) - size.x) / 2 - pad, 16 * scale);
+  const ImVec2 b(a.x + size.x + 2 * pad, a.y + size.y + 2 * pad);
+  dl->AddRectFilled(a, b, IM_COL32(25, 25, 30, 235), 8 * scale);
+  dl->AddRect(a, b, IM_COL32(255, 193, 7, 255), 8 * scale, 0, 2 * scale);
+  dl->AddText(font, px, ImVec2(a.x + pad, a.y + pad), IM_COL32(255, 255, 255, 255), text.c_str(), nullptr, wrap);
 }
+}  // namespace
 
 struct DesktopLoop::Parts {
   DesktopWindow window;
@@ -53,6 +67,9 @@ struct DesktopLoop::Parts {
   bool minimized = false;
   int windowSize = -1;
   int music = -1, effects = -1;
+  bool noticeTaken = false;
+  std::string notice;
+  double noticeLeft = 0;
 };
 
 DesktopLoop::DesktopLoop(DesktopOptions options, DesktopHooks hooks)
@@ -90,7 +107,7 @@ bool DesktopLoop::Open(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warningf("input: game controllers are not available: {}", SDL_GetError());
   parts_->input.LoadMappings(options_.controllerMappings);
-  parts_->input.SetHotkeys(hooks_.hotkeys);
+  parts_->input.SetConditions(hooks_.conditions);
   parts_->audio = std::make_unique<SdlAudioDevice>();
   AudioDevice::SetCurrent(parts_->audio.get());
   parts_->renderer = std::make_unique<SceneRenderer>(options_.textureFolder);
@@ -185,6 +202,15 @@ bool DesktopLoop::Frame(double seconds) {
 
   if (hooks_.frame) hooks_.frame(seconds);
   if (Application::quitRequested()) return false;
+  // What a repair of the store brought back is said on the first screen, once.
+  if (!p.noticeTaken && PlayerPrefs::Bound()) {
+    p.noticeTaken = true;
+    if (auto notice = PlayerPrefs::TakeRepairNotice()) {
+      p.notice = *notice;
+      p.noticeLeft = kNoticeSeconds;
+    }
+  }
+  p.noticeLeft -= seconds;
   p.adverts->Update(seconds);
   if (!p.minimized) Render(seconds);
   return !quit_;
@@ -211,6 +237,7 @@ void DesktopLoop::Render(double seconds) {
   if (world) p.ui->DrawWorld(*world, p.scale, pressed, FocusNavigation::FocusedObject());
   p.adverts->Draw(p.ui->overlay(), *p.ui, Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
                   p.scale);
+  if (p.noticeLeft > 0) DrawNotice(p.ui->overlay(), *p.ui, p.notice, p.scale, pw);
   p.ui->EndFrame();
   Input::SetPointerOverUIElement(p.ui->PointerOverElement(p.input.pointer()));
 
@@ -274,29 +301,42 @@ bool DrivingControlsShown() {
 void DesktopLoop::Navigate() {
   InputMapper& in = parts_->input;
   if (!World::CurrentOrNull()) return;
+  // The menu actions of the bindings (engine::InputBindings::menu), from any of their keys.
+  const auto& menu = Input::bindings().menu;
+  auto went = [&](const char* action, bool* byPad = nullptr) {
+    const auto it = menu.find(action);
+    if (it == menu.end()) return false;
+    bool any = false;
+    for (Key k : it->second)
+      if (in.WentDown(k)) {
+        any = true;
+        if (byPad && KeyName(k).rfind("Pad", 0) == 0) *byPad = true;
+      }
+    return any;
+  };
   using D = FocusNavigation::Direction;
-  const struct {
-    Key key;
-    int pad;
-    D way;
-  } moves[] = {{Key::UpArrow, SDL_CONTROLLER_BUTTON_DPAD_UP, D::Up}, {Key::DownArrow, SDL_CONTROLLER_BUTTON_DPAD_DOWN, D::Down},
-               {Key::LeftArrow, SDL_CONTROLLER_BUTTON_DPAD_LEFT, D::Left},
-               {Key::RightArrow, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, D::Right}};
-  bool wantsMove = false;
-  for (const auto& m : moves) wantsMove = wantsMove || in.WentDown(m.key) || in.PadWentDown(m.pad);
-  const bool padSubmit = in.PadWentDown(SDL_CONTROLLER_BUTTON_A), padCancel = in.PadWentDown(SDL_CONTROLLER_BUTTON_B);
+  const std::pair<const char*, D> moves[] = {{"up", D::Up}, {"down", D::Down}, {"left", D::Left}, {"right", D::Right}};
+  bool moved = false;
+  for (const auto& [action, way] : moves) moved = went(action) || moved;
+  bool submitByPad = false, cancelByPad = false;
+  const bool submit = went("submit", &submitByPad), cancel = went("cancel", &cancelByPad);
   // Only asked when a key that might drive went down: the walk is not free.
-  const bool driving = (wantsMove || padSubmit || padCancel) && DrivingControlsShown();
+  const bool driving = (moved || submit || cancel) && DrivingControlsShown();
   if (in.WentDown(Key::Tab))
     FocusNavigation::Step(Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift) ? -1 : 1);
   if (!driving) {
-    for (const auto& m : moves)
-      if (in.WentDown(m.key) || in.PadWentDown(m.pad)) FocusNavigation::Move(m.way);
-    if (padSubmit && !FocusNavigation::Submit()) FocusNavigation::Move(D::Down);
-    if (padCancel) FocusNavigation::Cancel();
+    for (const auto& [action, way] : moves)
+      if (went(action)) FocusNavigation::Move(way);
+    // A pad's A with nothing focused puts the focus on the first control.
+    if (submit && !FocusNavigation::Submit() && submitByPad) FocusNavigation::Move(D::Down);
+  } else if (submit && !submitByPad) {
+    FocusNavigation::Submit();
   }
-  if (in.WentDown(Key::Return)) FocusNavigation::Submit();
-  if (in.WentDown(Key::Escape) && !in.HotkeyRan(Key::Escape)) FocusNavigation::Cancel();
+  // A key whose bound control acted (Esc pausing or resuming a level) backs out of nothing more.
+  bool controlActed = false;
+  if (const auto it = menu.find("cancel"); it != menu.end())
+    for (Key k : it->second) controlActed = controlActed || in.ControlRan(k);
+  if (cancel && !controlActed && !(driving && cancelByPad)) FocusNavigation::Cancel();
 }
 
 int DesktopLoop::Run() {

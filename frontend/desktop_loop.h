@@ -42,7 +42,8 @@ struct DesktopHooks {
   std::function<void(float tilt)> tilt;
   /// Before the window closes: the store is saved here.
   std::function<void()> quit;
-  std::vector<Hotkey> hotkeys;
+  /// Conditions the input bindings' controls may name.
+  BindingConditions conditions;
   /// Controls pressed when the window loses the focus (the level's pause button), each only when
   /// it is shown and within reach of a press, so a pause already shown stays as it is.
   std::vector<std::string> pauseOnFocusLoss;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 
 namespace torvane::frontend {
@@ -24,12 +25,17 @@ UiFonts::UiFonts(const std::filesystem::path& fontDir) {
   ImGuiIO& io = ImGui::GetIO();
   const auto regular = fontDir / "DejaVuSans.ttf";
   const auto bold = fontDir / "DejaVuSans-Bold.ttf";
-  std::error_code ec;
-  const bool haveRegular = std::filesystem::is_regular_file(regular, ec);
-  const bool haveBold = std::filesystem::is_regular_file(bold, ec);
+  // ImGui reads the files itself: they are checked first, as every asset is.
+  const auto regularRefused = engine::AssetFileRefusal(regular, engine::asset_kinds::Font);
+  const auto boldRefused = engine::AssetFileRefusal(bold, engine::asset_kinds::Font);
+  const bool haveRegular = !regularRefused;
+  const bool haveBold = !boldRefused;
+  if (haveRegular && !haveBold)
+    engine::Log::Errorf("interface: the font {} cannot be used: {}; bold labels use the regular font", bold.string(),
+                        *boldRefused);
   if (!haveRegular) {
-    engine::Log::Errorf("interface: the font {} is missing (install fonts-dejavu-core); labels use the built-in font",
-                        regular.string());
+    engine::Log::Errorf("interface: the font {} cannot be used: {} (install fonts-dejavu-core); labels use the built-in font",
+                        regular.string(), *regularRefused);
     ImFont* f = io.Fonts->AddFontDefault();
     sizes_.assign(1, 13);
     regular_.assign(1, f);

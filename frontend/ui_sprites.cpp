@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -31,12 +32,23 @@ int SpriteAtlas::Load(const std::filesystem::path& folder) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
     if (e.path().extension() != ".png") continue;
+    std::string error;
+    const auto bytes = engine::ReadAssetFile(e.path(), engine::asset_kinds::Texture, error);
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(e.path().c_str(), &w, &h, &n, 4);
-    if (!data || w <= 0 || h <= 0 || w > kAtlasWidth - 2 * kMargin) {
+    const auto* raw = bytes ? reinterpret_cast<const stbi_uc*>(bytes->data()) : nullptr;
+    const int size = bytes ? static_cast<int>(bytes->size()) : 0;
+    // The header first: a small file may unpack to gigabytes.
+    if (!bytes || !stbi_info_from_memory(raw, size, &w, &h, &n) || w <= 0 || h <= 0 ||
+        w > kAtlasWidth - 2 * kMargin || h > kAtlasWidth - 2 * kMargin) {
       engine::Log::Errorf("interface: the sprite {} cannot be read: {}", e.path().string(),
-                          data ? "wider than the atlas" : stbi_failure_reason());
-      if (data) stbi_image_free(data);
+                          !bytes ? error : w > 0 && h > 0 ? "larger than the atlas" : stbi_failure_reason());
+      continue;
+    }
+    // Rows from the top: the loader's flag is shared with the material textures, which want them flipped.
+    stbi_set_flip_vertically_on_load(0);
+    unsigned char* data = stbi_load_from_memory(raw, size, &w, &h, &n, 4);
+    if (!data) {
+      engine::Log::Errorf("interface: the sprite {} cannot be read: {}", e.path().string(), stbi_failure_reason());
       continue;
     }
     sprites.push_back({e.path().stem().string(), w, h, std::vector<std::uint8_t>(data, data + w * h * 4)});

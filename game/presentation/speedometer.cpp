@@ -8,6 +8,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "game/foundation/tags.h"
 #include "platform/vehicles/vehicle_controller.h"
 
@@ -22,7 +23,7 @@ float Fraction(float kmh, float maxKmh) {
   return std::clamp(kmh / maxKmh, 0.0f, 1.0f);
 }
 
-platform::VehicleController* PlayerVehicle() {
+platform::VehicleController* FindPlayerVehicle() {
   for (engine::GameObject* o : engine::GameObject::FindGameObjectsWithTag(tags::Player)) {
     if (!o->activeInHierarchy()) continue;
     if (auto* v = o->GetComponentInParent<platform::VehicleController>()) return v;
@@ -41,8 +42,20 @@ float Speedometer::NeedleDegrees(float kmh, float maxKmh) {
   return -kSweepDegrees / 2 + kSweepDegrees * Fraction(kmh, maxKmh);
 }
 
+platform::VehicleController* Speedometer::Vehicle() {
+  // Finding the player's car walks the scene: it is done four times a second, so a car that
+  // takes over (a reward's, the police car) is read within a quarter of a second.
+  const double now = engine::Time::unscaledTime();
+  if (now >= nextLook_) {
+    vehicle_ = FindPlayerVehicle();
+    nextLook_ = now + 0.25;
+  }
+  platform::VehicleController* v = vehicle_.get();
+  return v && v->gameObject()->activeInHierarchy() ? v : nullptr;
+}
+
 void Speedometer::Update() {
-  const platform::VehicleController* vehicle = PlayerVehicle();
+  const platform::VehicleController* vehicle = Vehicle();
   // The dial reads forward and reverse alike.
   const float kmh = vehicle ? std::abs(vehicle->speedKmh()) : 0.0f;
   const int whole = static_cast<int>(std::lround(std::isfinite(kmh) ? kmh : 0.0f));

@@ -6,6 +6,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
+namespace torvane::platform {
+class VehicleController;
+}
+
 namespace torvane::game {
 
 /// The HUD's speed dial: the player's vehicle speed as a read-out in km/h, an arc filled over
@@ -28,7 +32,10 @@ class Speedometer : public engine::Component {
   static void Register(engine::TypeBuilder<Speedometer>& t);
 
  private:
+  platform::VehicleController* Vehicle();
   int shown_ = -1;
+  engine::Ref<platform::VehicleController> vehicle_;
+  double nextLook_ = 0;
 };
 
 }  // namespace torvane::game
