@@ -378,9 +378,8 @@ def audio_toggle(name, y, on_off_handlers, settings=SETTINGS, target=None):
     ]
 
 
-KEY_BINDINGS = ("KEYS\nArrows or WASD: drive and steer\nSpace: handbrake   Shift: nitrous\n"
-                "H: horn   C: camera   R: respawn\nP or Esc: pause   F11: fullscreen\n"
-                "Menus: arrows, Tab, Enter, Esc")
+# What the key list shows before the settings screen writes the bindings in use over it.
+KEY_BINDINGS = "KEYS"
 
 
 def desktop_settings(window_path):
@@ -400,7 +399,7 @@ def desktop_settings(window_path):
             [label("FullscreenCaption", "FULLSCREEN", (170, 44), (RIGHT_X + 115, 110), align="MiddleLeft", font=22),
              button("Fullscreen", "OFF", (120, 56), (RIGHT_X + 300, 110), on_click=call("ToggleFullscreen"), font=24)] +
             stepper("Quality", "GRAPHICS", RIGHT_X, 40, "Quality", "MEDIUM") +
-            [label("Keys", KEY_BINDINGS, (440, 170), (RIGHT_X + 250, -95), align="UpperLeft", font=17)])
+            [label("Keys", KEY_BINDINGS, (440, 206), (RIGHT_X + 250, -112), align="UpperLeft", font=15)])
     return rows
 
 
@@ -413,7 +412,7 @@ def settings_screen(window_path):
     return comp("SettingsScreen", windowSizeText=window_path + "/WindowSizeValue",
                 fullscreenText=window_path + "/Fullscreen/Label", qualityText=window_path + "/QualityValue",
                 musicVolumeText=window_path + "/MusicVolumeValue",
-                effectsVolumeText=window_path + "/EffectsVolumeValue")
+                effectsVolumeText=window_path + "/EffectsVolumeValue", bindingsText=window_path + "/Keys")
 
 
 LOADING_SECONDS = 5.0  # a full bar from 0.2 in 4 s

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "engine/app/desktop_settings.h"
+#include "engine/input/input.h"
+#include "engine/input/key.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/reflect/type_builder.h"
 
@@ -27,7 +29,28 @@ void Show(const engine::Ref<engine::Text>& label, std::string text) {
 }
 }  // namespace
 
+std::string SettingsScreen::BindingsList() {
+  static constexpr std::pair<const char*, const char*> kActions[] = {
+      {"Accelerate", "Vertical+"}, {"Brake, reverse", "Vertical-"}, {"Steer left", "Horizontal-"},
+      {"Steer right", "Horizontal+"}, {"Handbrake", "Handbrake"}, {"Nitrous", "Nitrous"},
+      {"Horn", "Horn"}, {"Camera", "Camera"}, {"Respawn", "Respawn"}, {"Pause", "Pause"}};
+  std::string out = "KEYS";
+  for (const auto& [caption, binding] : kActions) {
+    std::string keys;
+    for (engine::Key k : engine::Input::bindings().KeysOf(binding))
+      keys += (keys.empty() ? "" : ", ") + std::string(engine::KeyLabel(k));
+    out += fmt::format("\n{}: {}", caption, keys.empty() ? "none" : keys);
+  }
+  return out;
+}
+
+void SettingsScreen::Update() {
+  if (shownBindings_ != engine::Input::bindingsGeneration()) Refresh();
+}
+
 void SettingsScreen::Refresh() {
+  shownBindings_ = engine::Input::bindingsGeneration();
+  Show(bindingsText, BindingsList());
   const auto [w, h] = ds::kWindowSizes[static_cast<std::size_t>(WindowSize())];
   Show(windowSizeText, fmt::format("{} x {}", w, h));
   Show(fullscreenText, PlayerPrefs::GetInt(ds::kFullscreenKey, 0) == 1 ? "ON" : "OFF");
@@ -63,6 +86,7 @@ void SettingsScreen::Register(engine::TypeBuilder<SettingsScreen>& t) {
       .Field("qualityText", &S::qualityText)
       .Field("musicVolumeText", &S::musicVolumeText)
       .Field("effectsVolumeText", &S::effectsVolumeText)
+      .Field("bindingsText", &S::bindingsText)
       .Op("WindowSizeDown", &S::WindowSizeDown)
       .Op("WindowSizeUp", &S::WindowSizeUp)
       .Op("ToggleFullscreen", &S::ToggleFullscreen)

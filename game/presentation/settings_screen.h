@@ -18,6 +18,11 @@ class SettingsScreen : public engine::Component {
   engine::Ref<engine::Text> qualityText;
   engine::Ref<engine::Text> musicVolumeText;
   engine::Ref<engine::Text> effectsVolumeText;
+  /// The key list: one line per driving action with its keyboard keys, from the bindings in use.
+  engine::Ref<engine::Text> bindingsText;
+
+  /// The key list's text for the bindings in use.
+  static std::string BindingsList();
 
   void WindowSizeDown() { StepWindowSize(-1); }
   void WindowSizeUp() { StepWindowSize(1); }
@@ -33,6 +38,8 @@ class SettingsScreen : public engine::Component {
   void Refresh();
 
   void OnEnable() override { Refresh(); }
+  /// Follows the bindings when they change while the panel is open.
+  void Update() override;
 
   static void Register(engine::TypeBuilder<SettingsScreen>& t);
 
@@ -40,6 +47,7 @@ class SettingsScreen : public engine::Component {
   void StepWindowSize(int by);
   void StepQuality(int by);
   void StepVolume(bool music, int by);
+  unsigned shownBindings_ = 0;
 };
 
 }  // namespace torvane::game

@@ -2,6 +2,7 @@
 // gives, the speed dial and the desktop settings the settings screen keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -216,6 +217,22 @@ TEST_F(HudTest, TheSettingsScreenStoresEachStepWithinItsRangeAndShowsIt) {
   s->ToggleFullscreen();
   EXPECT_EQ(PlayerPrefs::GetInt("Fullscreen"), 1);
   EXPECT_EQ(full->text, "ON");
+}
+
+TEST_F(HudTest, TheKeyListFollowsTheBindingsWhileThePanelIsOpen) {
+  GameObject* window = Make("Window", nullptr, false);
+  auto* s = window->AddComponent<SettingsScreen>();
+  engine::Text* keys = Label("Keys", window);
+  s->bindingsText = keys;
+  window->SetActive(true);
+  world.RunFrame(kFrame);
+  ASSERT_EQ(keys->text.rfind("KEYS\n", 0), 0u) << keys->text;
+  EXPECT_NE(keys->text.find("\nHandbrake: Space"), std::string::npos) << keys->text;
+  EXPECT_EQ(std::count(keys->text.begin(), keys->text.end(), '\n'), 10) << "one line per driving action";
+  ASSERT_TRUE(Input::RebindKeys("Handbrake", {engine::Key::J}));
+  world.RunFrame(kFrame);
+  EXPECT_NE(keys->text.find("\nHandbrake: J"), std::string::npos) << keys->text;
+  EXPECT_EQ(keys->text.find("Handbrake: Space"), std::string::npos);
 }
 
 }  // namespace
