@@ -47,6 +47,9 @@ struct DesktopHooks {
   std::function<void()> quit;
   /// Conditions the input bindings' controls may name.
   BindingConditions conditions;
+  /// Controls pressed when the window loses the focus (the level's pause button), each only when
+  /// it is shown and within reach of a press, so a pause already shown stays as it is.
+  std::vector<std::string> pauseOnFocusLoss;
   /// The advert network to show; may be null.
   AdvertSource* adverts = nullptr;
 };
@@ -72,6 +75,8 @@ class DesktopLoop {
   static float InterfaceScale(int pixelWidth, int pixelHeight);
 
  private:
+  void ApplySettings();
+  void Navigate();
   struct Parts;
   bool Frame(double seconds);
   void Render(double seconds);

@@ -63,7 +63,7 @@ struct Display {
     if (SDL_Init(SDL_INIT_EVENTS) != 0 || !window.Open("render bench", kWidth, kHeight, false, false, error)) return;
     renderer = std::make_unique<frontend::SceneRenderer>(TORVANE_SOURCE_ASSETS "/textures");
     renderer->SetQuality(Quality());
-    ui = std::make_unique<frontend::UiRenderer>(TORVANE_FONT_DIR);
+    ui = std::make_unique<frontend::UiRenderer>(TORVANE_FONT_DIR, TORVANE_SOURCE_ASSETS "/sprites");
     ok = renderer->ok();
   }
   void Pump() {

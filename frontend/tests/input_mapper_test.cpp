@@ -226,6 +226,20 @@ TEST_F(InputMapperTest, AControllersButtonsAndSticksDriveThroughTheSameBindings)
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+TEST_F(InputMapperTest, AKeyTappedWithinOneFrameStillWentDownOnceAndKeysHideTheTouchPadsUntilATouch) {
+  EXPECT_FALSE(mapper.touchControlsHidden());
+  mapper.Handle(KeyEvent(SDL_SCANCODE_TAB, true));
+  mapper.Handle(KeyEvent(SDL_SCANCODE_TAB, false));
+  mapper.Update();
+  EXPECT_TRUE(mapper.WentDown(Key::Tab));
+  EXPECT_TRUE(mapper.touchControlsHidden());
+  mapper.Update();
+  EXPECT_FALSE(mapper.WentDown(Key::Tab)) << "once";
+  mapper.Handle(MouseButton(10, 10, true));
+  EXPECT_FALSE(mapper.touchControlsHidden()) << "a touch brings the pads back";
+  mapper.Handle(MouseButton(10, 10, false));
+}
+
 TEST_F(InputMapperTest, AClickIsATapAtTheInterfacePointUnlessTheOverlayTakesIt) {
   mapper.SetViewport(2, 100);  // window units are half the interface's; 100 units tall
   mapper.Handle(MouseButton(10, 30, true));

@@ -100,7 +100,20 @@ void GamePlayController::showInterLevelComplete() {
   RequestInterstitial(action, action);
 }
 
+std::string GamePlayController::LossReason() const {
+  // Obstacle hits count two at a time up to 50 (PlayerVehicleHooks).
+  if (counterhit >= 50) return "You hit too many obstacles.";
+  if (BombBlast) return "You slowed down to 70 km/h and the bomb went off.";
+  const engine::Image* health = HealthBar.get();
+  if (health && health->gameObject()->activeInHierarchy() && health->fillAmount() < 0.999f)
+    return policecar && policecar->activeInHierarchy() ? "The police caught you." : "Your car took too much damage.";
+  const engine::GameObject* countdown = timeHolder.get();
+  if (countdown && countdown->activeInHierarchy() && currentTime <= 0) return "Time ran out.";
+  return "A rival reached the finish first.";
+}
+
 void GamePlayController::ShowlosePanel() {
+  SetLabel(lossReasonText, LossReason());
   if (SoundManager* sounds = SoundManager::Instance.get()) sounds->OnLevelLoss();
   counterhit = 0;
   // A new player cannot skip.
