@@ -73,7 +73,11 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir) {
     bold_.assign(1, f);
   }
   fontsOk_ = true;
+#ifdef __EMSCRIPTEN__
+  ImGui_ImplOpenGL3_Init("#version 300 es");  // WebGL 2
+#else
   ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
 }
 
 UiRenderer::~UiRenderer() {
