@@ -2,18 +2,30 @@
 """Writes the scenery of the driving scenes as prefabs (assets/prefabs/scenery_*.prefab.json).
 
 Scenery is only looks: mesh primitives without colliders, so it changes nothing the game does.
-Roads are flat strips on the ground through the play area; trees, rocks, dunes and buildings
-stand in a belt around it, where no mission goes. Placement comes from a fixed seed.
+Roads are flat strips on the ground along the road network of each level file
+(assets/levels/*.json); trees, rocks, dunes and buildings stand in a belt around the play area,
+where no mission goes. Placement comes from a fixed seed.
 
-    scripts/generate_scenery.py
+    scripts/generate_scenery.py [--out DIR]
+
+--out DIR writes the files under DIR instead of assets/ (the freshness test uses it).
 """
 import json
 import math
 import os
 import random
+import sys
+from pathlib import Path
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_layout  # noqa: E402
+import scene_registry  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 OUT = os.path.join(ROOT, "assets", "prefabs")
+GENERATOR = "scripts/generate_scenery.py"
+SCENE_OF = {"snow": "SnowEnvironment", "forest": "ForestEnvironment", "desert": "DesertEnvironment",
+            "town": "FreeWorld"}
 
 # The missions keep to x -320..330, z -290..490; the ground reaches +-600.
 PLAY = (-340, 345, -300, 505)
@@ -113,13 +125,27 @@ def house(rng, i, x, z, wall, roof, tall=False):
     return group(f"House{i:03d}", [x, 0, z], kids, rng.choice([0, 90, 180, 270]) + rng.uniform(-8, 8))
 
 
-def roads(color_edge):
-    """A cross road along the start line and three roads along the courses."""
-    out = [mesh("RoadStart", "Plane", [12, 0, 700], "#ffffff", [0, 0.03, -220], [0, 90, 0], material="road"),
-           mesh("RoadShoulder", "Plane", [16, 0, 700], color_edge, [0, 0.02, -220], [0, 90, 0])]
-    for k, x in enumerate((-280, 0, 280)):
-        out.append(mesh(f"Road{k}", "Plane", [12, 0, 760], "#ffffff", [x, 0.035, 160], material="road"))
-        out.append(mesh(f"RoadShoulder{k}", "Plane", [16, 0, 760], color_edge, [x, 0.025, 160]))
+def roads(scene, color_edge):
+    """The level's road network: a strip per straight piece, with its shoulder, and a round
+    patch at each joint so that bends have no gaps."""
+    out = []
+    for road in level_layout.roads(scene):
+        width = road["width"]
+        points = road["points"]
+        for k, ((x0, z0), (x1, z1)) in enumerate(zip(points, points[1:])):
+            length = math.hypot(x1 - x0, z1 - z0)
+            if length < 0.01:
+                continue
+            heading = round(math.degrees(math.atan2(x1 - x0, z1 - z0)), 2)
+            mid = [(x0 + x1) / 2, 0, (z0 + z1) / 2]
+            name = f"{road['name']}_{k}"
+            out.append(mesh(name, "Plane", [width, 0, round(length, 2)], "#ffffff", [mid[0], 0.035, mid[2]],
+                            [0, heading, 0], material="road"))
+            out.append(mesh(name + "Shoulder", "Plane", [width + 4, 0, round(length + 4, 2)], color_edge,
+                            [mid[0], 0.025, mid[2]], [0, heading, 0]))
+        for k, (x, z) in enumerate(points[1:-1]):
+            out.append(mesh(f"{road['name']}_Joint{k}", "Cylinder", [width + 4, 0.01, width + 4], color_edge,
+                            [x, 0.03, z]))
     return out
 
 
@@ -127,24 +153,24 @@ def scenery(kind, seed):
     rng = random.Random(seed)
     kids = []
     if kind == "snow":
-        kids += roads("#c9d3dd")
+        kids += roads(SCENE_OF["snow"], "#c9d3dd")
         kids += [pine(rng, i, x, z, True) for i, (x, z) in enumerate(belt_points(rng, 110, 22))]
         kids += [mound(rng, i, x, z, "#f2f6fa", "Drift") for i, (x, z) in enumerate(belt_points(rng, 14, 80))]
         kids += [house(rng, i, x, z, "#8d6e63", "#eef3f7") for i, (x, z) in enumerate(belt_points(rng, 8, 60))]
     elif kind == "forest":
-        kids += roads("#5b5140")
+        kids += roads(SCENE_OF["forest"], "#5b5140")
         pts = belt_points(rng, 150, 18)
         kids += [(pine(rng, i, x, z, False) if i % 3 == 0 else leafy(rng, i, x, z)) for i, (x, z) in enumerate(pts)]
         kids += [rock(rng, i, x, z, "#7b7b74") for i, (x, z) in enumerate(belt_points(rng, 20, 40))]
         kids += [house(rng, i, x, z, "#c9b48f", "#7b3b2a") for i, (x, z) in enumerate(belt_points(rng, 8, 60))]
     elif kind == "desert":
-        kids += roads("#c6a466")
+        kids += roads(SCENE_OF["desert"], "#c6a466")
         kids += [mound(rng, i, x, z, "#e0c184", "Dune") for i, (x, z) in enumerate(belt_points(rng, 24, 70))]
         kids += [cactus(rng, i, x, z) for i, (x, z) in enumerate(belt_points(rng, 60, 25))]
         kids += [rock(rng, i, x, z, "#b07a4f") for i, (x, z) in enumerate(belt_points(rng, 30, 35))]
         kids += [house(rng, i, x, z, "#d8b48a", "#b8865b") for i, (x, z) in enumerate(belt_points(rng, 6, 70))]
     else:  # the free-roam town
-        kids += roads("#59705a")
+        kids += roads(SCENE_OF["town"], "#59705a")
         walls = ["#b0bec5", "#cfd8dc", "#d7ccc8", "#a1887f", "#90a4ae"]
         kids += [house(rng, i, x, z, rng.choice(walls), "#546e7a", tall=True)
                  for i, (x, z) in enumerate(belt_points(rng, 40, 40))]
@@ -162,20 +188,24 @@ def facade_materials():
     return out
 
 
+def write(path, document, **dump):
+    """Writes a generated file under assets/ (or --out), marked with this script."""
+    path = scene_registry.output_path(Path(path))
+    path.parent.mkdir(parents=True, exist_ok=True)
+    with open(path, "w") as f:
+        json.dump({"generator": GENERATOR, **document}, f, **dump)
+        f.write("\n")
+
+
 def main():
     for kind, seed in (("snow", 11), ("forest", 12), ("desert", 13), ("town", 14)):
-        with open(os.path.join(OUT, f"scenery_{kind}.prefab.json"), "w") as f:
-            json.dump(scenery(kind, seed), f, separators=(",", ":"))
-            f.write("\n")
+        write(os.path.join(OUT, f"scenery_{kind}.prefab.json"), scenery(kind, seed), separators=(",", ":"))
     mats = os.path.join(ROOT, "assets", "materials")
-    os.makedirs(mats, exist_ok=True)
     materials = facade_materials()
     # Road strips: the road pattern across, its dashes repeating along the strip.
     materials["road"] = {"color": [1, 1, 1, 1], "mainTexture": "road", "mainTextureScale": [1, 60]}
     for name, m in materials.items():
-        with open(os.path.join(mats, f"{name}.mat.json"), "w") as f:
-            json.dump(m, f, indent=1)
-            f.write("\n")
+        write(os.path.join(mats, f"{name}.mat.json"), m, indent=1)
     print("wrote scenery_{snow,forest,desert,town}.prefab.json and the facade materials")
 
 

@@ -3,11 +3,12 @@
 
     python3 scripts/generate_scenes.py
 
-Run it by hand after changing the layout below (it reads the registry from a built game binary:
-see scripts/scene_registry.py for --torvane and --out); the files it writes are committed with it
+Run it by hand after changing a level file (assets/levels/*.json, read by
+scripts/level_layout.py) or this script (it reads the registry from a built game binary: see
+scripts/scene_registry.py for --torvane and --out); the files it writes are committed with it
 (assets/scenes/{Snow,Forest,Desert}Environment.scene.json, FreeWorld.scene.json,
-assets/prefabs/gameplay*.prefab.json, assets/animations/intro_cutscene.anim.json). Edit this
-script, not them.
+assets/prefabs/gameplay*.prefab.json, assets/animations/intro_cutscene.anim.json), each with a
+"generator" entry naming this script. Edit the level files or this script, not them.
 
 What the scenes share:
   gameplay            the gameplay controller on the root, with the whole level interface under
@@ -24,12 +25,11 @@ to all of them (an override of the gameplay instance's root).
 """
 
 import json
-import math
 import sys
-from collections import namedtuple
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import level_layout  # noqa: E402
 import scene_registry  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -37,51 +37,16 @@ ASSETS = ROOT / "assets"
 UI_LAYER = 5
 
 # ----------------------------------------------------------------------------------------------
-# The missions: one per career level index, with its MissionOpen data. A timed mission is lost
-# when its countdown runs out (the police chase is won); the countdown decides snow 2, 3, 4, 6, 7,
-# forest 8 to 12 and desert 15, so those must be timed. Each time is what its planned course
-# takes at the speed noted, plus about a third for the first try.
+# The missions: one per career level index, with its MissionOpen data, read from the level files
+# (assets/levels/*.json, through scripts/level_layout.py). A timed mission is lost when its
+# countdown runs out (the police chase is won); the countdown decides snow 2, 3, 4, 6, 7, forest 8
+# to 12 and desert 15, so those must be timed. Each time is what its planned course takes at a
+# fair speed, plus about a third for the first try.
 # ----------------------------------------------------------------------------------------------
 
 SNOW, FOREST, DESERT, FREE = "SnowEnvironment", "ForestEnvironment", "DesertEnvironment", "FreeWorld"
 
-Mission = namedtuple("Mission", "index scene time targets briefing")
-
-MISSIONS = [
-    # The tutorial: 5 checkpoints along a 560 m road between cones, no clock.
-    Mission(0, SNOW, None, 5, "Learn to drive: follow the arrow through all {targets} checkpoints."),
-    # Parking at the end of a 300 m street, no clock; hitting the parked cars too often fails it.
-    Mission(1, SNOW, None, None, "Park the car in the marked bay. Mind the parked cars!"),
-    # 8 checkpoints over 1.6 km: 82 s at 70 km/h.
-    Mission(2, SNOW, 120, 8, "Pass all {targets} checkpoints before the {time} seconds run out."),
-    # 6 checkpoints over 1.4 km: 72 s at 70 km/h; the gates reward speed.
-    Mission(3, SNOW, 100, 6, "Race through {targets} checkpoints in {time} seconds. Keep your speed up!"),
-    # Outlast the police for a minute; the tenth hit ends it first.
-    Mission(4, SNOW, 60, None, "The police are after you! Stay ahead of them for {time} seconds."),
-    # A race against the snow racer to the finish, no clock.
-    Mission(5, SNOW, None, None, "Beat the rival racer to the finish line."),
-    # An obstacle course of 1 km: 72 s at 50 km/h between the obstacles.
-    Mission(6, SNOW, 90, None, "Cross the obstacle course in {time} seconds. Too many hits and you are out!"),
-    # A time trial over 1.6 km: 82 s at 70 km/h.
-    Mission(7, SNOW, 120, None, "Time trial: reach the finish line within {time} seconds."),
-    # The truck over 1.3 km of forest track: 78 s at 60 km/h, and it is slow to pick up.
-    Mission(8, FOREST, 120, None, "Take the truck and bring it to the finish within {time} seconds."),
-    # Four boxes along 2 km of tracks: 120 s at 60 km/h.
-    Mission(9, FOREST, 150, 4, "Smash the {targets} boxes hidden in the forest within {time} seconds."),
-    # The speed bomb over 1.5 km: 72 s at 75 km/h, never below 70.
-    Mission(10, FOREST, 100, None,
-            "A bomb is on board! Stay above 70 km/h and reach the finish within {time} seconds."),
-    # 10 coin gates over 1.8 km: 100 s at 65 km/h.
-    Mission(11, FOREST, 140, 10, "Collect all {targets} coin gates before the {time} seconds are up."),
-    # 560 m of forest track to the ranger's cabin, then into its bay between the woodpiles.
-    Mission(12, FOREST, 180, 1, "Drive to the ranger's cabin and park in the marked bay within {time} seconds."),
-    # A race against the desert field, places shown, no clock; the rocks end it after 25 hits.
-    Mission(13, DESERT, None, None, "Desert race: finish ahead of the field and keep off the rocks."),
-    # Two laps against the desert field, no clock.
-    Mission(14, DESERT, None, None, "Two laps across the dunes. Cross the line first!"),
-    # In the police car after a runaway with a head start: twenty rams wreck it.
-    Mission(15, DESERT, 150, None, "Take the police car and ram the runaway until it is wrecked within {time} seconds."),
-]
+MISSIONS = level_layout.missions()
 
 # The level indexes the countdown decides; they and every forest mission need a positive time.
 COUNTDOWN_DECIDES = {SNOW: {2, 3, 4, 6, 7}, FOREST: {8, 9, 10, 11, 12}, DESERT: {15}}
@@ -235,12 +200,14 @@ PAUSE_SETTINGS = POPUP_PAUSE + "/PauseSettings"
 EFFECT_SOURCE = "/Audio/Effects"
 
 
-def driving_button(name, text, pos, anchor, hint, extra_children=None):
-    """A held driving control with its icon as child 0 and its tutorial hint as child 1."""
+def driving_button(name, text, pos, anchor, hint, keys, extra_children=None):
+    """A held driving control with its icon as child 0 and its tutorial hint as child 1; on the
+    desktop the hint names the keys of the input binding `keys`."""
+    hint_text = label("Text", hint, (250, 60), font=22)
+    hint_text["components"].append(comp("KeyHint", binding=keys))
     return ui(name, [rect((130, 130), pos, anchor), comp("Image", color=[1, 1, 1, 0.35]), "DashboardButton"],
               [label("Icon", text, (130, 130), font=30),
-               image("Hint", (260, 70), (0, 110), color="#f5c542",
-                     children=[label("Text", hint, (250, 60), font=22)])] + (extra_children or []))
+               image("Hint", (260, 70), (0, 110), color="#f5c542", children=[hint_text])] + (extra_children or []))
 
 
 def top_bar():
@@ -296,11 +263,11 @@ def controls():
                                                nitrousButton=CONTROLS + "/NosButton",
                                                handbrakeButton=CONTROLS + "/Handbrake",
                                                steeringWheel=CONTROLS + "/SteeringWheel")], [
-        driving_button("Gas", "GAS", (-110, 110), (1, 0), "Hold to accelerate"),
-        driving_button("Brake", "BRAKE", (-260, 90), (1, 0), "Hold to brake and reverse"),
-        driving_button("Left", "<", (110, 110), (0, 0), "Steer left"),
-        driving_button("Right", ">", (260, 110), (0, 0), "Steer right"),
-        driving_button("NosButton", "NOS", (-110, 270), (1, 0), "Boost with nitrous",
+        driving_button("Gas", "GAS", (-110, 110), (1, 0), "Hold to accelerate", "Vertical+"),
+        driving_button("Brake", "BRAKE", (-260, 90), (1, 0), "Hold to brake and reverse", "Vertical-"),
+        driving_button("Left", "<", (110, 110), (0, 0), "Steer left", "Horizontal-"),
+        driving_button("Right", ">", (260, 110), (0, 0), "Steer right", "Horizontal+"),
+        driving_button("NosButton", "NOS", (-110, 270), (1, 0), "Boost with nitrous", "Nitrous",
                        extra_children=[image("Reserve", (16, 120), (80, 0), color="#4fc3f7", fill="Vertical")]),
         ui("Handbrake", [rect((130, 90), (-410, 80), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
                          comp("DashboardButton")], [label("Icon", "HANDBRAKE", (130, 90), font=20)]),
@@ -638,397 +605,10 @@ ENVIRONMENTS = {
 }
 
 
-def indexes_of(scene):
-    return [m.index for m in MISSIONS if m.scene == scene]
+# Level placement (courses, gates, targets, opponents, start and respawn points, pedestrians) is
+# read from the level files by scripts/level_layout.py.
+RESPAWN = level_layout.RESPAWN
 
-
-def start_point(index, k):
-    """Where level `index`, the k-th of its scene, starts: a row of start lines across the map."""
-    return [-280.0 + 80.0 * k, VEHICLE_HEIGHT, -220.0], [0, 0, 0]
-
-
-def by_index(scene, path_of):
-    """A list indexed by level index up to the scene's last one; other indexes are null."""
-    own = indexes_of(scene)
-    return [path_of(i) if i in own else None for i in range(max(own) + 1)]
-
-
-def intro(index):
-    """The mission's intro cutscene: its camera flies along a short route over the start while
-    the driving camera and HUD are off; the timeline's last events hand the screen back
-    (DisabaleCutscene) and tell the controller (the toggle's listeners: the driving camera, and
-    the police for the chase). The cutscene camera draws under the driving camera, so it may stay
-    on where the switch leaves it on (entered from the level list)."""
-    relay = [(GAMEPLAY, GP + "delayCamera")]
-    if index == POLICE_CHASE_INDEX:
-        relay.append((GAMEPLAY, GP + "delayPolicecar"))
-    targets, methods, arguments = calls(*relay)
-    here = f"/Missions/{mission_name(index)}"
-    return [obj("Intro", [
-        comp("Camera", fieldOfView=50, depth=-1),
-        comp("DisabaleCutscene", drivingCamera="/Main Camera", drivingHud=GAMEPLAY + DRIVING,
-             cutScene_Camera=here + "/Intro"),
-        comp("Chase_CutSceneController", target=[here + f"/IntroRoute/P{i}" for i in range(3)], speed=12.0),
-        comp("Animator", controller=INTRO_TIMELINE),
-        comp("Toggle", isOn=False, interactable=False, onValueChangedTargets=targets, onValueChangedMethods=methods,
-             onValueChangedArguments=arguments)], position=[-25, 12, -30], rotation=[18, 40, 0]),
-        obj("IntroRoute", children=[obj(f"P{i}", position=p)
-                                    for i, p in enumerate(([-25, 12, -30], [-10, 9, -12], [0, 6, -14]))])]
-
-
-# ----------------------------------------------------------------------------------------------
-# Mission content. Every mission drives up its own lane of the map: its root sits on its start
-# point facing +z, and everything below it is placed in the root's frame (x across the lane,
-# z along it; y = 0 is where a vehicle's origin rests, the ground is at -VEHICLE_HEIGHT). Lanes
-# are 80 m apart, so a course keeps within about 35 m of its centre line.
-# ----------------------------------------------------------------------------------------------
-
-RESPAWN = "/Respawn"
-GATE_SIZE = [16, 4, 3]     # a drive-through trigger across the road
-GATE_Y = 1.1               # its centre above a vehicle's origin (2 m above the ground)
-GROUND_Y = -VEHICLE_HEIGHT
-RESPAWN_EVERY = 150        # metres between respawn checkpoints along a course
-
-# The career mission kinds and courses, by level index: the centre line of the course as (x, z)
-# points in the root's frame, and what lies along it.
-COURSES = {
-    0: [(0, 0), (0, 260), (12, 420), (0, 560)],
-    1: [(0, 0), (0, 200), (-10, 290)],
-    2: [(0, 0), (0, 160), (20, 300), (20, 420), (0, 560), (0, 700)],
-    3: [(0, 0), (0, 200), (-18, 360), (0, 520), (0, 640)],
-    4: [(0, 0), (0, 700)],
-    5: [(0, 0), (0, 220), (18, 380), (18, 520), (0, 680)],
-    6: [(0, 0), (0, 620)],
-    7: [(0, 0), (0, 250), (25, 420), (25, 560), (0, 700)],
-    8: [(0, 0), (0, 240), (-20, 420), (-20, 560), (0, 680)],
-    9: [(0, 0), (0, 180), (25, 320), (25, 460), (-15, 600), (0, 700)],
-    10: [(0, 0), (0, 300), (20, 480), (0, 700)],
-    11: [(0, 0), (0, 150), (-20, 300), (-20, 450), (10, 600), (0, 700)],
-    12: [(0, 0), (0, 300), (22, 460), (22, 560)],
-    13: [(0, 0), (0, 200), (0, 460), (20, 620), (0, 700)],
-    14: [(0, 0), (0, 300), (36, 320), (36, -20), (0, -40)],
-    15: [(0, 0), (0, 250), (25, 450), (0, 700)],
-}
-
-FREE_MISSIONS = [
-    # id, kind, info, targets, coins, seconds, picker position (scene), course in the root's frame
-    (0, "checkpoints", "Free run: pass the 5 checkpoints to the finish.", 5, 300, 90.0, [60, VEHICLE_HEIGHT, -120],
-     [(0, 0), (0, 200), (20, 320), (0, 440)]),
-    (1, "coins", "Coin run: collect the 6 coins and reach the finish.", 6, 350, 80.0, [-60, VEHICLE_HEIGHT, -120],
-     [(0, 0), (0, 180), (-20, 300), (0, 420)]),
-    (2, "parking", "Park at the market in the marked bay.", 1, 250, 60.0, [180, VEHICLE_HEIGHT, -120],
-     [(0, 0), (0, 160)]),
-]
-
-
-def along(course, distance):
-    """The (x, z) point `distance` metres along a course's centre line, and the heading (degrees
-    about y) there."""
-    left = distance
-    for (x0, z0), (x1, z1) in zip(course, course[1:]):
-        length = math.hypot(x1 - x0, z1 - z0)
-        if left <= length or (x1, z1) == course[-1]:
-            t = min(1.0, left / length) if length else 0.0
-            return (x0 + (x1 - x0) * t, z0 + (z1 - z0) * t), math.degrees(math.atan2(x1 - x0, z1 - z0))
-        left -= length
-    return course[-1], 0.0
-
-
-def course_length(course):
-    return sum(math.hypot(x1 - x0, z1 - z0) for (x0, z0), (x1, z1) in zip(course, course[1:]))
-
-
-def spots(course, count, first=None, last=None):
-    """`count` evenly spaced points along the course, from `first` to `last` metres."""
-    total = course_length(course)
-    first = 60.0 if first is None else first
-    last = total - 20.0 if last is None else last
-    step = (last - first) / max(1, count - 1)
-    return [along(course, first + step * i) for i in range(count)]
-
-
-def rnd(v):
-    return [round(float(c), 2) for c in v]
-
-
-def gate(name, point, heading, tag=None, active=None, components=None, size=None, children=None):
-    """A drive-through trigger volume across the road."""
-    (x, z) = point
-    return obj(name, [comp("BoxCollider", isTrigger=True, size=size or GATE_SIZE)] + (components or []),
-               children, tag=tag, active=active, position=rnd([x, GATE_Y, z]), rotation=[0, round(heading, 1), 0])
-
-
-def marker(name, colour, size, y=0.0):
-    """What a player sees of a trigger: a coloured arch, ring or coin."""
-    return obj(name, [comp("MeshPrimitive", shape="Box", size=size, overrideColor=True, color=colour,
-                           castShadows=False)], position=[0, y, 0])
-
-
-def checkpoint_gate(name, point, heading, tag="Checkpoint", colour="#29b6f6", active=None):
-    return gate(name, point, heading, tag=tag, active=active,
-                children=[marker("PostL", colour, [0.6, 4, 0.6]), marker("PostR", colour, [0.6, 4, 0.6]),
-                          marker("Bar", colour, [16, 0.5, 0.5], y=1.8)])
-
-
-def coin(name, point, heading, tag="Coin", active=None):
-    return gate(name, point, heading, tag=tag, active=active, size=[6, 4, 3],
-                children=[obj("Coin", [comp("MeshPrimitive", shape="Cylinder", size=[2, 0.3, 2], overrideColor=True,
-                                            color="#f5c542")], rotation=[90, 0, 0])])
-
-
-def finish_gate(name, point, heading, tag="Finish", active=None):
-    return checkpoint_gate(name, point, heading, tag=tag, colour="#f2f2f2", active=active)
-
-
-def solid(name, point, size, tag=None, colour="#e53935", heading=0.0, components=None, children=None, y=None):
-    """A solid block standing on the ground (tagged obstacles, parking stops, boxes)."""
-    (x, z) = point
-    centre = GROUND_Y + size[1] / 2 if y is None else y
-    return obj(name, [comp("MeshPrimitive", shape="Box", size=size, overrideColor=True, color=colour),
-                      comp("BoxCollider", size=size)] + (components or []), children, tag=tag,
-               position=rnd([x, centre, z]), rotation=[0, round(heading, 1), 0])
-
-
-def route(course, root_path, name="Route", names=None, step=40.0, closed=False):
-    """A WaypointPath along the course (the AI drivers', the race trackers' and the autopilot's);
-    waypoints every `step` metres, named N00... unless `names` gives their names."""
-    if names is None:
-        total = course_length(course)
-        count = max(2, int(total // step) + 1)
-        points = [along(course, min(total, i * step))[0] for i in range(count)]
-        if points[-1] != tuple(course[-1]):
-            points.append(tuple(course[-1]))
-        names = [f"N{i:02d}" for i in range(len(points))]
-    else:
-        points = [p for p, _ in names]
-        names = [n for _, n in names]
-    waypoints = [obj(n, position=rnd([x, 0, z])) for n, (x, z) in zip(names, points)]
-    path = root_path + "/" + name
-    return obj(name, [comp("WaypointPath", waypoints=[f"{path}/{n}" for n in names])], waypoints)
-
-
-class Respawns:
-    """The respawn checkpoints of one scene, numbered in the order they are placed."""
-
-    def __init__(self):
-        self.paths = []
-
-    def along(self, course, root_path):
-        total = course_length(course)
-        out = []
-        d = RESPAWN_EVERY * 0.5
-        while d < total - 10:
-            point, heading = along(course, d)
-            name = f"RP{len(self.paths):02d}"
-            out.append(gate(name, point, heading, size=[18, 4, 2],
-                            components=[comp("Checkpoint", checkpointIndex=len(self.paths), playerRespawn=RESPAWN)]))
-            self.paths.append(f"{root_path}/Respawn/{name}")
-            d += RESPAWN_EVERY
-        return obj("Respawn", children=out)
-
-
-def guide(root_path, destination):
-    """The guidance line from the player's vehicle to the mission's destination."""
-    return obj("Guide", [comp("FollowPlayerVehicle"),
-                         comp("LineRenderer", width=1.2, color="#29b6f6"),
-                         comp("NavmeshPathDraw", destination=destination, recalculationTime=0.1),
-                         comp("DrawAndStopInputs", navmeshDraw=root_path + "/Guide")])
-
-
-def sequence(root_path, elements, holder="Course"):
-    """A checkpoint sequence: its handler and its elements, in order, under the holder. Only the
-    first is on when the mission starts (the handler's start makes sure of it a frame later)."""
-    for e in elements[1:]:
-        e["active"] = False
-    return comp("CheckpointHandler", AllcheckPoints=[f"{root_path}/{holder}/{e['name']}" for e in elements])
-
-
-def barriers(course, count, first, last, offset, prefix="Barrier"):
-    """Tagged obstacles along a course, alternately left and right of its centre line."""
-    out = []
-    for i, ((x, z), heading) in enumerate(spots(course, count, first, last)):
-        side = offset if i % 2 == 0 else -offset
-        out.append(solid(f"{prefix}{i:02d}", (x + side, z), [4, 1.2, 1.2], tag="Obstacles", colour="#ff7043",
-                         heading=heading))
-    return out
-
-
-def racer(name, tag, position, path, speed, prefab="gameplay_race_car", colour="#ff6f00", player_tracker=False):
-    car = instance(prefab, name, {"": {"VehicleAiDriver": {"path": path, "cruiseSpeedKmh": float(speed),
-                                                             "cornerSpeedKmh": 35.0}},
-                                  "Body": {"MeshPrimitive": {"color": colour}}},
-                   tag=tag, position=rnd(position))
-    return car
-
-
-def mission_content(index, root_path, respawns):
-    """Course, targets, opponents, guidance and respawn checkpoints of a career mission, as the
-    children of its root, and the scene references it needs (controller fields)."""
-    course = COURSES[index]
-    end, end_heading = along(course, course_length(course))
-    course_children, targets, opponents, refs = [], [], [], {}
-    handler = None
-    destination = f"{root_path}/Course/Finish"
-
-    def run(count, tag, build=checkpoint_gate, finish_tag="Finish", first=None):
-        nonlocal handler
-        elements = [build(f"{'Coin' if tag == 'Coin' else 'CP'}{i + 1:02d}", p, h, tag=tag)
-                    for i, (p, h) in enumerate(spots(course, count, first, course_length(course) - 60))]
-        finish = (coin if finish_tag == "CoinFinish" else finish_gate)("Finish", end, end_heading, tag=finish_tag)
-        handler = sequence(root_path, elements + [finish])
-        course_children.extend(elements + [finish])
-
-    if index == 0:
-        run(5, "Checkpoint", first=80)
-        targets += barriers(course, 8, 100, 520, 9, "Cone")
-    elif index == 1:
-        # The bay at the end of the street, between parked cars; its stop board is the spot.
-        bay = along(course, course_length(course))[0]
-        targets.append(solid("ParkingSpot", (bay[0], bay[1] + 3), [3, 1.2, 0.4], tag="Park", colour="#43a047"))
-        for i, dx in enumerate((-4.5, 4.5)):
-            targets.append(solid(f"ParkedCar{i}", (bay[0] + dx, bay[1]), [2, 1.5, 4.5], tag="Obstacles",
-                                 colour="#607d8b"))
-        targets += barriers(course, 6, 60, 240, 7, "Bollard")
-        course_children.append(checkpoint_gate("CP01", along(course, 100)[0], 0))
-        handler = sequence(root_path, [course_children[0]])
-        destination = f"{root_path}/Targets/ParkingSpot"
-    elif index == 2:
-        run(8, "Checkpoint")
-    elif index == 3:
-        run(6, "Checkpoint")
-    elif index == 4:
-        # The police start behind the player and chase the point that follows the player; they
-        # come in at the end of the intro (the controller's delayPolicecar).
-        course_children.append(finish_gate("Escape", end, end_heading, tag=None))
-        course_children.append(checkpoint_gate("CP01", along(course, 120)[0], 0))
-        handler = sequence(root_path, [course_children[1]])
-        opponents.append(obj("Pursuit", [comp("WaypointPath", waypoints=[root_path + "/Guide"])]))
-        police = instance("gameplay_police_car", "PoliceCar",
-                          {"": {"VehicleAiDriver": {"path": root_path + "/Opponents/Pursuit", "cruiseSpeedKmh": 75.0,
-                                                    "cornerSpeedKmh": 45.0, "reachDistance": 3.0}}},
-                          position=[0, 0, -60], active=False)
-        opponents.append(police)
-        opponents.append(obj("PoliceHome", position=[0, 0, -60]))
-        refs.update(policecar=root_path + "/Opponents/PoliceCar", policecarposition=root_path + "/Opponents/PoliceHome")
-        destination = f"{root_path}/Course/Escape"
-    elif index == 5:
-        course_children.append(route(course, root_path + "/Course"))
-        course_children.append(finish_gate("Finish", end, end_heading))
-        course_children.append(checkpoint_gate("CP01", along(course, 200)[0], along(course, 200)[1]))
-        handler = sequence(root_path, [course_children[2]])
-        opponents.append(racer("RaceCar", "RaceCar", [5, 0, 0], root_path + "/Course/Route", 95))
-        opponents.append(obj("RaceCarHome", position=[5, 0, 0]))
-        refs.update(racecar=root_path + "/Opponents/RaceCar", racecarposition=root_path + "/Opponents/RaceCarHome")
-    elif index == 6:
-        course_children.append(finish_gate("Finish", end, end_heading))
-        course_children.append(checkpoint_gate("CP01", along(course, 310)[0], 0))
-        handler = sequence(root_path, [course_children[1]])
-        targets += barriers(course, 14, 60, 560, 5, "Barrier")
-        for i, z in enumerate((150, 300, 450)):
-            targets.append(obj(f"Turnstile{i}", [comp("Rigidbody", isKinematic=True, useGravity=False),
-                                                  comp("moveObstacle", speed=40.0 + 10 * i)],
-                               [solid("Arm", (0, 0), [12, 1.2, 0.8], tag="Obstacles", colour="#ffca28", y=0.0)],
-                               position=[0, GROUND_Y + 0.6, z]))
-    elif index == 7:
-        course_children.append(finish_gate("Finish", end, end_heading))
-        course_children.append(checkpoint_gate("CP01", along(course, 350)[0], along(course, 350)[1]))
-        handler = sequence(root_path, [course_children[1]])
-        for i, d in enumerate((150, 450)):
-            p, h = along(course, d)
-            course_children.append(gate(f"Booster{i}", p, h, tag="booster", size=[8, 2, 4],
-                                        children=[marker("Pad", "#7e57c2", [8, 0.1, 4], y=-1.0)]))
-    elif index == 8:
-        course_children.append(finish_gate("Finish", end, end_heading))
-        course_children.append(checkpoint_gate("CP01", along(course, 300)[0], along(course, 300)[1]))
-        handler = sequence(root_path, [course_children[1]])
-        targets += barriers(course, 6, 120, 600, 10, "Log")
-    elif index == 9:
-        # Five boxes along the tracks; the fourth broken wins.
-        for i, (p, h) in enumerate(spots(course, 5, 100, 660)):
-            targets.append(gate(f"Box{i + 1}", p, h, tag="Breakable Box", size=[3, 3, 3],
-                                children=[marker("Crate", "#a1887f", [2.5, 2.5, 2.5], y=-0.3)]))
-        targets.append(obj("BoxBreak", [comp("ParticleSystem", loop=False, duration=1.0, burstCount=60,
-                                             startColor="#a1887f", startLifetime=1.0, startSpeed=5.0),
-                                        comp("AudioSource", clip="sfx_checkpoint", playOnAwake=False)],
-                           [obj("Splinters", [comp("ParticleSystem", loop=False, duration=1.0, burstCount=30,
-                                                   startColor="#6d4c41", startLifetime=1.5, startSpeed=3.0)])]))
-        targets.append(obj("BoxCounter", [comp("Destrucable", destroyedable=root_path + "/Targets/BoxBreak")]))
-        course_children.append(checkpoint_gate("CP01", along(course, 90)[0], 0))
-        handler = sequence(root_path, [course_children[0]])
-        destination = f"{root_path}/Targets/Box5"
-    elif index == 10:
-        # The bomb is armed at 70 km/h; the defusing gate is the finish.
-        course_children.append(finish_gate("Finish", end, end_heading, tag="CheckpointFinish"))
-        course_children.append(checkpoint_gate("CP01", along(course, 350)[0], along(course, 350)[1]))
-        handler = sequence(root_path, [course_children[1]])
-    elif index == 11:
-        run(10, "Coin", build=coin, finish_tag="CoinFinish")
-    elif index == 12:
-        cabin = end
-        targets.append(solid("ParkingSpot", (cabin[0], cabin[1] + 3), [3, 1.2, 0.4], tag="Park", colour="#43a047"))
-        targets.append(solid("Cabin", (cabin[0], cabin[1] + 12), [10, 4, 6], colour="#795548"))
-        for i, dx in enumerate((-4.5, 4.5)):
-            targets.append(solid(f"Woodpile{i}", (cabin[0] + dx, cabin[1]), [2, 1.5, 4.5], tag="Obstacles",
-                                 colour="#8d6e63"))
-        course_children.append(checkpoint_gate("CP01", along(course, 250)[0], 0))
-        handler = sequence(root_path, [course_children[0]])
-        destination = f"{root_path}/Targets/ParkingSpot"
-    elif index == 13:
-        nodes = [((0, 20), "N00"), ((0, 100), "N01"), ((0, 180), "N02"), ((0, 230), "ShortCutStart01"),
-                 ((0, 330), "ShortCut02"), ((0, 430), "ShortCutEnd03"), ((6, 520), "N06"), ((16, 600), "N07"),
-                 ((8, 660), "N08"), ((0, 700), "N09")]
-        course_children.append(route(course, root_path + "/Course", names=nodes))
-        course_children.append(finish_gate("Finish", end, end_heading))
-        course_children.append(checkpoint_gate("CP01", along(course, 300)[0], 0))
-        handler = sequence(root_path, [course_children[2]])
-        for i, (dx, speed, colour) in enumerate(((-5, 88, "#ff6f00"), (5, 92, "#00897b"))):
-            opponents.append(racer(f"Racer{i + 1}", "RaceCarDesert", [dx, 0, -6], root_path + "/Course/Route", speed,
-                                   colour=colour))
-        targets += barriers(course, 10, 80, 640, 11, "Rock")
-    elif index == 14:
-        # Two laps of a loop: the lap line is on the far side, the finish opens after the second pass.
-        lap = [((3, 80), "W0"), ((3, 300), "W1"), ((34, 320), "W2"), ((34, -20), "W3"), ((3, -40), "W4")]
-        two_laps = [((x, z), f"{n}L{k}") for k in (1, 2) for (x, z), n in lap]
-        course_children.append(route(course, root_path + "/Course", name="RoadNodes", names=two_laps))
-        course_children.append(route(course, root_path + "/Course", names=lap))
-        course_children.append(gate("LapLine", (34, 150), 180, tag="LapChecker",
-                                    children=[marker("Line", "#fdd835", [16, 0.1, 1], y=-1.0)]))
-        course_children.append(finish_gate("LastLapGate", (3, 40), 0, active=False))
-        course_children.append(checkpoint_gate("CP01", (34, 100), 180))
-        handler = sequence(root_path, [course_children[4]])
-        for i, (dx, speed, colour) in enumerate(((-4, 90, "#ff6f00"), (8, 86, "#00897b"))):
-            opponents.append(racer(f"Racer{i + 1}", "RaceCarDesert", [dx, 0, -6], root_path + "/Course/Route", speed,
-                                   colour=colour))
-        refs.update(AIcar1M2D=root_path + "/Opponents/Racer1", AIcar2M2D=root_path + "/Opponents/Racer2")
-        destination = f"{root_path}/Course/LapLine"
-    elif index == 15:
-        # The player takes the police car after the runaway, which has a head start.
-        opponents.append(route(course, root_path + "/Opponents", name="RunawayRoute"))
-        opponents.append(instance("vehicle_ai", "Runaway",
-                                  {"": {"VehicleAiDriver": {"path": root_path + "/Opponents/RunawayRoute",
-                                                            "cruiseSpeedKmh": 70.0, "cornerSpeedKmh": 35.0},
-                                        "VehicleController": {"maxSpeedKmh": 95.0}},
-                                   "Body": {"MeshPrimitive": {"color": "#212121"}}},
-                                  tag="Untagged", position=[0, 0, 80]))
-        opponents[-1]["components"] = [comp("HealthSystemAI", HealthUI="/GamePlay/Canvas/DrivingScreen/TopBar/TargetHealth",
-                                            CrashCar=root_path + "/Opponents/Runaway",
-                                            fireSmoke=[f"{root_path}/Opponents/Runaway/Smoke{i}" for i in range(4)])]
-        opponents[-1]["children"] = [particles(f"Smoke{i}", c, 30 + 20 * i)
-                                     for i, c in enumerate(("#bdbdbd", "#757575", "#424242", "#ff5722"))]
-        opponents.append(player_police_car(root_path))
-        opponents.append(obj("PoliceHome", position=[0, 0, 0]))
-        course_children.append(checkpoint_gate("CP01", along(course, 200)[0], 0))
-        handler = sequence(root_path, [course_children[0]])
-        refs.update(policecar=root_path + "/Opponents/PoliceCar", policecarposition=root_path + "/Opponents/PoliceHome")
-        destination = f"{root_path}/Opponents/Runaway"
-
-    if index != 5 and index != 13 and index != 14 and not any(c.get("name") == "Route" for c in course_children):
-        # The course for the autopilot.
-        course_children.insert(0, route(course, root_path + "/Course"))
-    course_node = obj("Course", [handler] if handler else None, course_children)
-    children = [course_node, obj("Targets", children=targets), obj("Opponents", children=opponents),
-                guide(root_path, destination), respawns.along(course, root_path)]
-    return children, refs
 
 
 def player_police_car(root_path):
@@ -1052,119 +632,14 @@ POSITION_LABEL = "/GamePlay/Canvas/DrivingScreen/TopBar/PositionHolder/Position"
 WRONG_WAY_THRESHOLD = -0.5
 
 
-def free_mission(mission, k, respawns):
-    mid, kind, info, targets, coins, seconds, picker_at, course = mission
-    name = f"FreeMission{mid:02d}"
-    root_path = "/Missions/" + name
-    end, end_heading = along(course, course_length(course))
-    children, target_objs = [], []
-    if kind == "checkpoints":
-        elements = [checkpoint_gate(f"CP{i + 1:02d}", p, h)
-                    for i, (p, h) in enumerate(spots(course, targets, 60, course_length(course) - 40))]
-        children = elements + [finish_gate("Finish", end, end_heading)]
-        destination = root_path + "/Course/Finish"
-    elif kind == "coins":
-        elements = [coin(f"Coin{i + 1:02d}", p, h)
-                    for i, (p, h) in enumerate(spots(course, targets, 60, course_length(course) - 40))]
-        children = elements + [coin("Finish", end, end_heading, tag="CoinFinish")]
-        destination = root_path + "/Course/Finish"
-    else:
-        target_objs = [solid("ParkingSpot", (end[0], end[1] + 3), [3, 1.2, 0.4], tag="Park", colour="#43a047"),
-                       solid("MarketStall", (end[0], end[1] + 10), [12, 3, 4], colour="#ffb74d")]
-        children = [checkpoint_gate("CP01", along(course, 80)[0], 0)]
-        destination = root_path + "/Targets/ParkingSpot"
-    children.insert(0, route(course, root_path + "/Course"))
-    handler = sequence(root_path, children[1:])
-    root = obj(name, None, [obj("Course", [handler], children), obj("Targets", children=target_objs),
-                             guide(root_path, destination), respawns.along(course, root_path)],
-               active=False, position=[picker_at[0], VEHICLE_HEIGHT, picker_at[2] + 12])
-    picker = gate(f"Picker{mid}", (picker_at[0], picker_at[2]), 0, tag="ChallengePicker", size=[6, 4, 6],
-                  components=[comp("MissioPickerData", missionID=mid, missionInfo=info, totalTarget=targets,
-                                   CoinMissionCompleted=coins, timerformisson=seconds),
-                              comp("ChallengeOffer", offerPanel="/GamePlay/Canvas/PickupOffer",
-                                   offerText="/GamePlay/Canvas/PickupOffer/Window/Info")],
-                  children=[marker("Beacon", "#f5c542", [2, 6, 2], y=1.0)])
-    picker["position"][1] = GATE_Y + VEHICLE_HEIGHT
-    return root, picker
-
-
-PEDESTRIAN_Y = 0.85  # a figure's centre when it stands on the ground
-
-
-def pedestrians(scene):
-    """Pedestrians crossing the roads; the player's vehicle knocks them out."""
-    if scene == SNOW:
-        walks = [((-300, -40), (-262, -40)), ((-220, 60), (-182, 60)), ((20, 140), (60, 140)),
-                 ((100, -80), (140, -80))]
-    elif scene == FREE:
-        walks = [((-20, -60), (20, -60)), ((40, 40), (80, 40)), ((-100, 120), (-60, 120)), ((150, 0), (210, 0)),
-                 ((-30, 200), (30, 200))]
-    else:
-        return []
-    out = []
-    for i, ((x0, z0), (x1, z1)) in enumerate(walks):
-        path = f"/Pedestrians/Walker{i}"
-        figures = [obj(f"Figure{c}", [comp("MeshPrimitive", shape="Capsule", size=[0.6, 1.7, 0.6], overrideColor=True,
-                                           color=colour)], active=False)
-                   for c, colour in enumerate(("#5c6bc0", "#ef5350"))]
-        walker = comp("PedestrianControllerNew", target=[f"/Pedestrians/Route{i}/A", f"/Pedestrians/Route{i}/B"],
-                      speed=1.2)
-        # The hit volume stops 15 cm above the ground: a volume touching the ground mesh would be a
-        # pair Bullet tests against its triangles every step, for nothing.
-        out.append(obj(f"Walker{i}", [comp("BoxCollider", isTrigger=True, size=[1, 1.4, 1]),
-                                      comp("Rigidbody", useGravity=False, isKinematic=False, freezeRotation=True),
-                                      walker,
-                                      comp("CharacterEnabler", characterList=[path + "/Figure0", path + "/Figure1"])],
-                       figures, position=[x0, PEDESTRIAN_Y, z0]))
-        out.append(obj(f"Route{i}", children=[obj("A", position=[x0, PEDESTRIAN_Y, z0]),
-                                              obj("B", position=[x1, PEDESTRIAN_Y, z1])]))
-    out.append(obj("ExitZone", [comp("BoxCollider", isTrigger=True, size=[4, 3, 4]), "PedastrianDestroyer"],
-                   position=[walks[0][1][0] + 6, 1.0, walks[0][1][1]]))
-    return [obj("Pedestrians", [comp("CivilPeople_Chase", animators=[])], out)]
-
-
-def mission_name(index):
-    return f"Mission{index:02d}"
-
-
-def mission_root(index, k, respawns):
-    m = MISSIONS[index]
-    mission = {"levelNumber": index + 1, "isTimeBase": m.time is not None, "missionTime": float(m.time or 0),
-               "isTargetBase": m.targets is not None, "totalTarget": m.targets or 0, "bgMusic": MUSIC_SOURCE}
-    mission.update(MISSION_MUSIC)
-    root_path = "/Missions/" + mission_name(index)
-    children, refs = mission_content(index, root_path, respawns)
-    if index == 8:
-        # Child 4: the truck waiting at the start, hidden when the player is put into it.
-        children.insert(4, obj("ParkedTruck", [comp("MeshPrimitive", shape="Box", size=[2.4, 2.6, 6.0],
-                                                      overrideColor=True, color="#8d6e63")],
-                               position=[4, 0.4, 0]))
-    if index != 0:  # the tutorial level opens with the 3-2-1 countdown instead
-        children.extend(intro(index))
-    position, rotation = start_point(index, k)
-    return obj(mission_name(index), [comp("MissionOpen", **mission)], children, active=False,
-               position=position, rotation=rotation), refs
-
-
-def tutorial_triggers(scene):
-    if scene != SNOW:
-        return obj("TutorialTriggers", active=False)
-
-    def volume(name, z, tag=None):
-        return obj(name, [comp("BoxCollider", isTrigger=True, size=[16, 4, 4])], tag=tag, position=[0, 2, z])
-    # The first level's lessons along its road; the nitrous one marks the nitrous tutorial as taken.
-    return obj("TutorialTriggers", children=[volume("Accelerate", 30), volume("Steer", 90),
-                                             volume("Brake", 150), volume("Nitrous", 210, tag="Nos")],
-               active=False, position=[-280, 0, -220])
-
-
 def scene_references(scene, mission_refs):
-    own = indexes_of(scene)
+    own = level_layout.indexes_of(scene)
+    by_index, mission_name = level_layout.by_index, level_layout.mission_name
     refs = {
         "AllCars": [f"/Vehicles/{car_name(s)}" for s in range(VEHICLE_SLOTS)],
         "snowPositions": by_index(scene, lambda i: f"/StartPoints/Start{i:02d}") if own else [],
         "AllMissions": by_index(scene, lambda i: "/Missions/" + mission_name(i)) if own else
-        [f"/Missions/FreeMission{m[0]:02d}" for m in FREE_MISSIONS],
+        [f"/Missions/FreeMission{m['id']:02d}" for m in level_layout.free_missions()],
         "cutscens": [f"/Missions/{mission_name(i)}/Intro" for i in own if i != 0],
         # Vehicles a scene does not use are not in it: these stay null there.
         "policecar": None,
@@ -1212,32 +687,28 @@ def vehicle_overrides(scene):
 
 def scene_file(scene):
     ground, light, sky = ENVIRONMENTS[scene]
-    own = indexes_of(scene)
-    spawn = start_point(own[0], 0)[0] if own else [0.0, VEHICLE_HEIGHT, 0.0]
-    respawns = Respawns()
+    levels = level_layout
+    own = levels.indexes_of(scene)
+    spawn = levels.spawn(scene)
+    respawns = levels.Respawns()
     missions, mission_refs, extras = [], {}, []
     if own:
-        for k, i in enumerate(own):
-            root, refs = mission_root(i, k, respawns)
+        for m in levels.career(scene):
+            root, refs = levels.mission_root(m, respawns)
             missions.append(root)
             mission_refs.update(refs)
-        directions = [obj(f"Level{i:02d}", rotation=start_point(i, k)[1]) for k, i in enumerate(own)]
-        levels = by_index(scene, lambda i: f"/LevelDirections/Level{i:02d}")
+        directions = [obj(f"Level{i:02d}", rotation=levels.start_point(i)[1]) for i in own]
+        level_directions = levels.by_index(scene, lambda i: f"/LevelDirections/Level{i:02d}")
     else:
         pickers = []
-        for k, m in enumerate(FREE_MISSIONS):
-            root, picker = free_mission(m, k, respawns)
+        for m in levels.free_missions():
+            root, picker = levels.free_mission(m, respawns)
             missions.append(root)
             pickers.append(picker)
         extras.append(obj("Pickups", children=pickers))
-        extras.append(gate("Garage", (-120, 30), 90, tag="Garage", size=[8, 4, 8],
-                           children=[marker("Door", "#90a4ae", [8, 4, 0.4], y=0.9)]))
-        extras[-1]["position"][1] = GATE_Y + VEHICLE_HEIGHT
-        extras.append(gate("Booster", (0, 120), 0, tag="booster", size=[8, 2, 4],
-                           children=[marker("Pad", "#7e57c2", [8, 0.1, 4], y=-1.0)]))
-        extras[-1]["position"][1] = 1.0
-        directions = [obj(f"Level{m[0]:02d}") for m in FREE_MISSIONS]
-        levels = [f"/LevelDirections/Level{m[0]:02d}" for m in FREE_MISSIONS]
+        extras += levels.free_world_extras(scene)
+        directions = [obj(f"Level{m['id']:02d}") for m in levels.free_missions()]
+        level_directions = [f"/LevelDirections/Level{m['id']:02d}" for m in levels.free_missions()]
     if scene == FOREST:
         # The stormy one: lightning over the forest.
         extras.append(obj("Storm", [comp("Light", type="Point", color="#dfe9ff", intensity=0.3, range=900.0),
@@ -1256,18 +727,20 @@ def scene_file(scene):
                        comp("MeshCollider", navigationStatic=True)]),
         gameplay_instance(scene, mission_refs),
         instance("gameplay_vehicles", "Vehicles", overrides=vehicle_overrides(scene), position=spawn),
-        obj("StartPoints", children=[obj(f"Start{i:02d}", position=start_point(i, k)[0],
-                                         rotation=start_point(i, k)[1]) for k, i in enumerate(own)]),
+        obj("StartPoints", children=[obj(f"Start{i:02d}", position=levels.start_point(i)[0],
+                                         rotation=levels.start_point(i)[1]) for i in own]),
         obj("Missions", children=missions),
-        tutorial_triggers(scene),
+        levels.tutorial_triggers(scene),
         # After the controller and the vehicles, so that it finds the level's vehicle when it starts.
-        obj("Respawn", [comp("PlayerRespawn", checkpoints=respawns.paths, levels=levels)]),
+        obj("Respawn", [comp("PlayerRespawn", checkpoints=respawns.paths, levels=level_directions)]),
         obj("LevelDirections", children=directions),
         obj("TrackDirection", position=[5000, 0, 0]),
+        # The world's edge: barriers at its borders and the put-back of a vehicle beyond them.
+        levels.world_bounds(scene),
     ]
     if scene == DESERT:
         objects.append(obj("Race", ["positioningManager"]))
-    objects += extras + pedestrians(scene)
+    objects += extras + levels.pedestrians(scene)
     # Looks only (scripts/generate_scenery.py): roads, trees, buildings around the missions.
     objects.append(instance(SCENERY[scene], "Scenery"))
     return {"scene": scene, "objects": objects}
@@ -1337,6 +810,8 @@ def check_listeners(tree, where, ops, problems):
 # ----------------------------------------------------------------------------------------------
 
 def write(path, document):
+    """Writes a generated file, marked with the script that writes it (the one running)."""
+    document = {"generator": f"scripts/{Path(sys.argv[0]).name}", **document}
     path = scene_registry.output_path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(document, indent=1, ensure_ascii=False) + "\n")
@@ -1360,6 +835,7 @@ def main():
     ops = registered_operations()
     problems = []
     check_missions(problems)
+    level_layout.check(problems)
     for path, document in files.items():
         check_listeners(document, path.relative_to(ROOT), ops, problems)
     if problems:

@@ -7,7 +7,7 @@ The scene generators call apply_gameplay (scripts/generate_scenes.py) and apply_
 module only adds to those documents.
 """
 
-import generate_scenes as gs
+import level_layout
 from generate_scenes import button, comp, hide, image, label, obj, rect, ui
 
 OPENING_TIMELINE = "lucky_box_open"  # CollectReward::kOpeningTimeline
@@ -24,6 +24,7 @@ POOLED_REWARD = 4
 VARIANT_REWARDS = [3, 5, 12, 4, 17, 5, 22]
 BOX_HEIGHT = 1.0
 BOX_AHEAD = 60.0  # metres in front of a start line
+BOX_SIDE = -7.0   # beside the course, left of its centre line: a box is a choice, never in the way
 
 
 def reward_info(reward_id):
@@ -43,9 +44,9 @@ def lucky_box(name, path, reward_id, active=True, position=None):
 
 def spawn_positions(scene):
     """One box ahead of each start line of the scene; the free world gets a row of its own."""
-    own = gs.indexes_of(scene)
-    starts = [gs.start_point(i, k)[0] for k, i in enumerate(own)] or [[-40.0 * k, BOX_HEIGHT, 0.0] for k in range(4)]
-    return [[p[0], BOX_HEIGHT, p[2] + BOX_AHEAD] for p in starts]
+    own = level_layout.indexes_of(scene)
+    starts = [level_layout.start_point(i)[0] for i in own] or [[-40.0 * k, BOX_HEIGHT, 0.0] for k in range(4)]
+    return [[p[0] + BOX_SIDE, BOX_HEIGHT, p[2] + BOX_AHEAD] for p in starts]
 
 
 def gameplay_objects(scene):
@@ -54,7 +55,7 @@ def gameplay_objects(scene):
     for k, reward_id in enumerate(VARIANT_REWARDS):
         name = f"Variant{k}"
         box_path = f"/LuckyBoxVariants/{name}/Box"
-        box = lucky_box("Box", box_path, reward_id, position=[4.0 * (k % 2) - 2.0, 0, BOX_AHEAD + 30.0])
+        box = lucky_box("Box", box_path, reward_id, position=[BOX_SIDE - 2.0 * (k % 2), BOX_HEIGHT, BOX_AHEAD + 30.0])
         variants.append(obj(name, children=[box], active=k == 0))
     return [
         lucky_box("LuckyBox", "/LuckyBox", POOLED_REWARD, active=False),

@@ -86,6 +86,7 @@ class Parser {
     for (JsonValue value : root) {
       const std::string_view key = value.key();
       if (key == "scene") CheckOwnName(value, "scene");
+      else if (key == "generator") CheckGenerator(value);
       else if (key == "objects") objects = value;
       else Fail("", fmt::format("unknown key \"{}\"", key));
     }
@@ -105,6 +106,7 @@ class Parser {
     for (JsonValue value : root) {
       const std::string_view key = value.key();
       if (key == "prefab") CheckOwnName(value, "prefab");
+      else if (key == "generator") CheckGenerator(value);
       else if (key == "root") rootEntry = value;
       else Fail("", fmt::format("unknown key \"{}\"", key));
     }
@@ -124,6 +126,11 @@ class Parser {
   std::string EntryPath(std::uint32_t parent, std::size_t index) const {
     const std::string up = parent == Place::kNone ? std::string() : doc_.Path(parent);
     return fmt::format("{}/[{}]", up == "/" ? "" : up, index);
+  }
+
+  // The script that writes the file; the game reads nothing from it.
+  void CheckGenerator(JsonValue value) const {
+    if (!value.isString()) Fail("", "\"generator\" must be a string (the script that writes this file)");
   }
 
   void CheckOwnName(JsonValue value, const char* key) const {

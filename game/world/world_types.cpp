@@ -25,6 +25,7 @@
 #include "game/world/player_respawn.h"
 #include "game/world/player_vehicle_hooks.h"
 #include "game/world/positioning_manager.h"
+#include "game/world/world_bounds.h"
 #include "game/world/wrong_direction_detector.h"
 
 namespace torvane::game {
@@ -54,6 +55,7 @@ void RegisterWorldTypes() {
   engine::RegisterComponent<CivilPeople_Chase>("CivilPeople_Chase");
   engine::RegisterComponent<FollowPlayerVehicle>("FollowPlayerVehicle");
   engine::RegisterComponent<ChallengeOffer>("ChallengeOffer");
+  engine::RegisterComponent<WorldBounds>("WorldBounds");
 }
 
 }  // namespace torvane::game
