@@ -99,7 +99,6 @@ std::filesystem::path ConfigDir() {
 
 // Shared with the browser game (app/browser/).
 std::unique_ptr<frontend::AdvertSource> MakeNetworkAdverts() { return std::make_unique<NetworkAdverts>(); }
-std::vector<frontend::Hotkey> LevelHotkeys() { return GameHotkeys(); }
 
 bool DesktopAvailable() { return true; }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/desktop_game.h"
 #include "app/desktop_parts.h"
 #include "app/game_host.h"
 #include "engine/app/application.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     platform::MobileControl::SetTilt(web::BrowserPage::DeviceTilt(device) ? device : padTilt);
   };
   hooks.quit = [] { engine::PlayerPrefs::Save(); };
-  hooks.hotkeys = app::LevelHotkeys();
+  hooks.conditions = app::DesktopBindingConditions();
   game->adverts = app::MakeNetworkAdverts();
   hooks.adverts = game->adverts.get();
   game->loop = std::make_unique<frontend::DesktopLoop>(desk, hooks);

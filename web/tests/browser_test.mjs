@@ -117,16 +117,16 @@ const browser = await chromium.launch({
   args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
          '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1', '--autoplay-policy=no-user-gesture-required'],
 });
-const coins = 4321;
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, isMobile: false });
   let page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
 
+  let coinsShown = '';
   await check('the menu appears, drawn and not blank', async () => {
-    const ms = await openMenu(page, `${origin}?pref=GameSession=3&pref=CoinBalance=${coins}`);
-    console.log(`first menu frame: ${Math.round(ms)} ms after the page started loading`);
+    const ms = await openMenu(page, `${origin}?pref=GameSession=3`);
+    console.log(`first menu frame: ${Math.round(ms)} ms after the page started loading (the launch scene fills its bar for 5 s of game time)`);
     await page.waitForTimeout(500);
     const shot = await page.screenshot({ path: path.join(shots, 'web-menu.png') });
     const stats = pictureStats(decodePng(shot));
@@ -134,12 +134,24 @@ try {
     expect(stats.colours >= 16 && stats.spread >= 8, 'the screenshot is blank or one colour');
   });
 
-  await check('the menu shows the stored coin balance', async () => {
-    const shown = await waitForText(page, isCoins, 'the coin balance', 10000);
-    expect(shown.text.replace(/\D/g, '') === String(coins), `coins shown "${shown.text}", stored ${coins}`);
+  await check('claiming the daily reward by touch adds to the coin balance', async () => {
+    const before = Number((await waitForText(page, isCoins, 'the coin balance', 10000)).text.replace(/\D/g, ''));
+    await tap(page, await waitForText(page, (t) => t.path === '/Canvas/DailyRewardPanel/Window/ClaimButton/Label', 'the daily reward', 10000));
+    const until = Date.now() + 10000;
+    for (;;) {
+      coinsShown = (await waitForText(page, isCoins, 'the coin balance')).text.replace(/\D/g, '');
+      if (Number(coinsShown) > before) break;
+      expect(Date.now() < until, `coins still ${coinsShown} after claiming (were ${before})`);
+      await page.waitForTimeout(100);
+    }
+    // The daily panel goes away once claimed.
+    await page.waitForTimeout(1500);
+    coinsShown = (await waitForText(page, isCoins, 'the coin balance')).text.replace(/\D/g, '');
   });
 
   await check('a tap on PLAY opens the garage', async () => {
+    const closeDaily = (await texts(page)).find((t) => /DailyRewardPanel\/Window\/Close/.test(t.path));
+    if (closeDaily) await tap(page, closeDaily);
     await tap(page, await waitForText(page, isMenuPlay, 'PLAY'));
     await waitForText(page, (t) => t.path.startsWith('/Canvas/CarSelection/'), 'the garage (/Canvas/CarSelection)', 15000);
     expect(!(await texts(page)).some(isMenuPlay), 'the menu is still drawn under the garage');
@@ -153,9 +165,10 @@ try {
   });
 
   await check('the coin balance survives a reload', async () => {
+    expect(coinsShown !== '', 'no balance was read before the reload');
     await openMenu(page, origin);
     const shown = await waitForText(page, isCoins, 'the coin balance', 10000);
-    expect(shown.text.replace(/\D/g, '') === String(coins), `after the reload: coins shown "${shown.text}", stored ${coins}`);
+    expect(shown.text.replace(/\D/g, '') === coinsShown, `after the reload: coins shown "${shown.text}", before ${coinsShown}`);
   });
 
   await check('the coin balance survives a closed tab', async () => {
@@ -163,7 +176,7 @@ try {
     page = await context.newPage();
     await openMenu(page, origin);
     const shown = await waitForText(page, isCoins, 'the coin balance', 10000);
-    expect(shown.text.replace(/\D/g, '') === String(coins), `in a new tab: coins shown "${shown.text}", stored ${coins}`);
+    expect(shown.text.replace(/\D/g, '') === coinsShown, `in a new tab: coins shown "${shown.text}", before ${coinsShown}`);
   });
   await check('no script errors on the page', async () => expect(errors.length === 0, errors.join('; ')));
   await context.close();
