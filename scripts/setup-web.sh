@@ -20,7 +20,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- Debian packages -----------------------------------------------------------------------
 "$root/scripts/setup.sh"
-packages=(emscripten binaryen chromium tcl dpkg-dev make brotli python3)
+# The header-only libraries are copied from Debian's -dev packages (below).
+packages=(emscripten binaryen chromium tcl dpkg-dev make brotli python3 libstb-dev nlohmann-json3-dev libcli11-dev libglm-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

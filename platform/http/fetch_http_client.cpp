@@ -1,6 +1,7 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/http/fetch_http_client.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cmath>
@@ -106,6 +107,9 @@ uint64_t FetchHttpClient::Get(std::string url, std::function<void(const HttpResu
   const uint64_t id = s.nextId++;
   // Even immediate failures are handed out by Poll, so callers see one calling pattern.
   if (!AllowedScheme(url)) return s.FailEarly(id, std::move(url), std::move(done), "only http and https addresses are fetched");
+  // Emscripten's fetch rides on XMLHttpRequest, which node (the headless web build) lacks.
+  if (!EM_ASM_INT({ return typeof XMLHttpRequest !== 'undefined' ? 1 : 0; }))
+    return s.FailEarly(id, std::move(url), std::move(done), "this runtime has no HTTP (no XMLHttpRequest)");
   auto t = std::make_unique<Impl::Transfer>();
   t->owner = &s;
   t->id = id;
