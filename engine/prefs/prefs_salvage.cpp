@@ -163,9 +163,9 @@ class Reader {
       if (next > last || count == 0 || count > (usable_ - 8) / 4) continue;
       std::vector<std::uint32_t> leaves;
       for (std::uint32_t i = 0; i < count; ++i) leaves.push_back(Be(page, 8 + i * 4, 4));
-      // A copy: clang before 16 (the web build's) cannot capture a structured binding.
-      const std::uint32_t self = n;
-      if (std::any_of(leaves.begin(), leaves.end(), [&](std::uint32_t l) { return l < 2 || l > last || l == self; })) continue;
+      // clang 14 cannot capture a structured binding: the page number goes in by copy.
+      if (std::any_of(leaves.begin(), leaves.end(), [&, self = n](std::uint32_t l) { return l < 2 || l > last || l == self; }))
+        continue;
       free.insert(n);
       free.insert(leaves.begin(), leaves.end());
     }
