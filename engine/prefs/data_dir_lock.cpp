@@ -67,6 +67,7 @@ std::unique_ptr<DataDirLock> DataDirLock::Acquire(const std::filesystem::path& d
   // has no Web Locks, as on a page served over plain http to another device).
   if (EM_ASM_INT({ return (typeof Module !== 'undefined' && Module.torvaneStoreLock === 'held-elsewhere') ? 1 : 0; })) {
     ::close(fd);
+    if (dirFd >= 0) ::close(dirFd);
     outcome = Outcome::HeldByAnother;
     return nullptr;
   }
