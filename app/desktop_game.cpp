@@ -1,6 +1,7 @@
 // Connects the desktop front end to the game: the advert network, the control schemes' tilt,
 // the keys that press on-screen controls, and the store saved at quit.
 #include "app/desktop_game.h"
+#include "app/desktop_parts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,9 @@ std::filesystem::path ConfigDir() {
 }
 
 }  // namespace
+
+// Shared with the browser game (app/browser/).
+std::unique_ptr<frontend::AdvertSource> MakeNetworkAdverts() { return std::make_unique<NetworkAdverts>(); }
 
 bool DesktopAvailable() { return true; }
 

@@ -29,7 +29,7 @@
 #include "platform/analytics/analytics_service.h"
 #include "platform/tween/tween_runner.h"
 #include "platform/android/android_bridge.h"
-#include "platform/http/curl_http_client.h"
+#include "platform/http/system_http_client.h"
 #include "platform/http/scripted_http_client.h"
 #include "platform/http/stand_in_http_client.h"
 #include "platform/review/desktop_store_review.h"
@@ -97,8 +97,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)), services
     services_->review = std::make_unique<platform::review::ScriptedStoreReview>();
     services_->share = std::make_unique<platform::ScriptedShareSheet>();
   } else {
-    // The advert stand-in answers the connectivity probe here; the rest goes out through libcurl.
-    services_->http = std::make_unique<platform::StandInHttpClient>(std::make_unique<platform::CurlHttpClient>());
+    // The advert stand-in answers the connectivity probe here; the rest goes out through the system's HTTP (libcurl, or the browser's fetch).
+    services_->http = std::make_unique<platform::StandInHttpClient>(std::make_unique<platform::SystemHttpClient>());
     services_->review = std::make_unique<platform::review::DesktopStoreReview>();
     services_->share = std::make_unique<platform::DesktopShareSheet>();
     if (options_.dataDir) services_->analytics.SetJournalPath((*options_.dataDir / "analytics.jsonl").string());

@@ -29,7 +29,18 @@ using namespace torvane::engine;
 
 std::size_t LiveHeapBytes() {
   if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+#ifdef __EMSCRIPTEN__
+  // Emscripten's dlmalloc has the older interface and never hands memory back to trim.
+  return static_cast<std::size_t>(mallinfo().uordblks);
+#else
   return mallinfo2().uordblks;
+#endif
+}
+
+void TrimHeap() {
+#ifndef __EMSCRIPTEN__
+  malloc_trim(0);
+#endif
 }
 
 /// One stop of a round: a scene, and the career level to start in it (-1: the scene as it loads).
@@ -134,11 +145,11 @@ int RunSoak(HostOptions options, const SoakOptions& soak, std::ostream& out) {
       Log::Clear();
     }
     if (round == 0) {
-      malloc_trim(0);
+      TrimHeap();
       heapAfterFirst = LiveHeapBytes();
     }
   }
-  malloc_trim(0);
+  TrimHeap();
   const std::size_t heapAtEnd = LiveHeapBytes();
   const double growth = static_cast<double>(heapAtEnd) - static_cast<double>(heapAfterFirst);
   const bool ok = growth <= soak.allowedGrowthBytes;

@@ -1,7 +1,7 @@
 #include "frontend/desktop_loop.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 #include <imgui.h>
 
 #include <algorithm>
@@ -348,16 +348,34 @@ void DesktopLoop::Navigate() {
   if (cancel && !controlActed && !(driving && cancelByPad)) FocusNavigation::Cancel();
 }
 
-int DesktopLoop::Run() {
+const std::vector<DrawnText>& DesktopLoop::drawnTexts() const {
+  static const std::vector<DrawnText> none;
+  return parts_ && parts_->ui ? parts_->ui->texts() : none;
+}
+
+void DesktopLoop::Start() {
+  parts_->pacer.Start();
+  frameSeconds_ = 1.0 / 60;
+}
+
+bool DesktopLoop::Step() {
   Parts& p = *parts_;
-  p.pacer.Start();
-  double seconds = 1.0 / 60;
-  while (Frame(seconds)) {
-    p.pacer.Wait(Application::targetFrameRate(), p.window.refreshRate(), p.window.vsync());
-    seconds = p.pacer.frameSeconds();
-    elapsed_ += seconds;
-  }
+  if (!Frame(frameSeconds_)) return false;
+  p.pacer.Wait(Application::targetFrameRate(), p.window.refreshRate(), p.window.vsync());
+  frameSeconds_ = p.pacer.frameSeconds();
+  elapsed_ += frameSeconds_;
+  return true;
+}
+
+void DesktopLoop::Finish() {
   if (hooks_.quit) hooks_.quit();
+}
+
+int DesktopLoop::Run() {
+  Start();
+  while (Step()) {
+  }
+  Finish();
   return screenshotFailed_ ? 1 : 0;
 }
 

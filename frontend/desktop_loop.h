@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/input_mapper.h"
+#include "frontend/ui_renderer.h"
 
 namespace torvane::frontend {
 
@@ -69,10 +70,18 @@ class DesktopLoop {
   bool Open(std::string& error);
   /// Plays until the game quits; returns the exit status.
   int Run();
+  /// Run in parts, for a host that owns the loop (the browser calls once per animation frame):
+  /// Start once, Step each frame until it returns false, then Finish (the quit hook).
+  void Start();
+  bool Step();
+  void Finish();
 
   /// The interface scale for a window of this many pixels: the interface is laid out on a
   /// screen of at least 1280 x 720 units, scaled to fit.
   static float InterfaceScale(int pixelWidth, int pixelHeight);
+
+  /// The texts the last frame drew, with their pixel rectangles (checks and automation).
+  const std::vector<DrawnText>& drawnTexts() const;
 
  private:
   void ApplySettings();
@@ -87,6 +96,7 @@ class DesktopLoop {
   void PushClicks();
 
   double elapsed_ = 0;
+  double frameSeconds_ = 1.0 / 60;
   std::size_t nextClick_ = 0;
   bool clickHeld_ = false;
   bool quit_ = false;

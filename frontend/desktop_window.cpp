@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include "engine/log/log.h"
 
@@ -24,6 +24,8 @@ DesktopWindow::~DesktopWindow() {
 bool DesktopWindow::Open(const std::string& title, int width, int height, bool fullscreen, bool vsync,
                          std::string& error) {
   // Without a display server SDL would try the rest quietly and end up drawing off screen.
+  // (The browser build always has its page's canvas.)
+#ifndef __EMSCRIPTEN__
   const char* x11 = SDL_getenv("DISPLAY");
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
@@ -31,6 +33,9 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool f
     error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
+#else
+  const char* chosen = nullptr;
+#endif
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
@@ -44,9 +49,16 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool f
     error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
+#ifdef TORVANE_GLES
+  // WebGL 2 in the browser build.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

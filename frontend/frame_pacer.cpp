@@ -23,7 +23,13 @@ FramePacer::Clock::time_point FramePacer::Wait(int target, int refresh, bool vsy
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / RateFor(target, refresh)));
   next_ += period;
   auto now = Clock::now();
+#ifdef __EMSCRIPTEN__
+  // The browser paces frames itself (one per animation frame); sleeping on the page's only
+  // thread would spin it and stall the page.
+  if (false) {
+#else
   if (NeedsSleep(target, refresh, vsync) && now < next_) {
+#endif
     std::this_thread::sleep_until(next_);
     now = Clock::now();
   }

@@ -1,6 +1,6 @@
 #include "frontend/gl_program.h"
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <vector>
 
@@ -10,8 +10,26 @@ namespace torvane::frontend {
 
 namespace {
 
+#ifdef TORVANE_GLES
+// The shaders are written for GLSL 3.30 core; ES 3.00 reads the same text once it has its own
+// version line and default precisions.
+std::string ForGles(const char* source) {
+  std::string text(source);
+  const std::string desktop = "#version 330 core";
+  if (text.compare(0, desktop.size(), desktop) == 0)
+    text.replace(0, desktop.size(),
+                 "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+                 "precision highp sampler2DShadow;\nprecision highp sampler2DArray;");
+  return text;
+}
+#endif
+
 GLuint Compile(const std::string& name, GLenum kind, const char* source) {
   const GLuint s = glCreateShader(kind);
+#ifdef TORVANE_GLES
+  const std::string gles = ForGles(source);
+  source = gles.c_str();
+#endif
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
   GLint ok = 0;

@@ -1,6 +1,6 @@
 #include "frontend/screenshot.h"
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 #include <stb_image_write.h>
 
 #include <chrono>

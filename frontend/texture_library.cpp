@@ -1,6 +1,6 @@
 #include "frontend/texture_library.h"
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 #include <stb_image.h>
 
 #include <algorithm>

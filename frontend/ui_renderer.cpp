@@ -1,7 +1,7 @@
 #include "frontend/ui_renderer.h"
 
 #include <backends/imgui_impl_opengl3.h>
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 #include <imgui.h>
 
 #include <algorithm>
@@ -55,7 +55,11 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir, const std::filesyst
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   fonts_ = std::make_unique<UiFonts>(fontDir);
+#ifdef __EMSCRIPTEN__
+  ImGui_ImplOpenGL3_Init("#version 300 es");  // WebGL 2
+#else
   ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
   if (!spriteDir.empty()) {
     if (sprites_.Load(spriteDir) == 0)
       Log::Errorf("interface: no sprites in {}; images draw as plain panels", spriteDir.string());

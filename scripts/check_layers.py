@@ -3,7 +3,7 @@
 
     python3 scripts/check_layers.py [SOURCE_ROOT]
 
-Layers point one way: app -> frontend -> engine, app -> game -> platform -> engine. Each layer
+Layers point one way: app -> frontend -> engine, app -> web -> frontend, app -> game -> platform -> engine. Each layer
 may include its own headers, the layers below it and the outside libraries it is allowed; the
 table below is the rule. Run by ctest as `layers`. The build already refuses an include of a
 layer above (each layer compiles against an include root of itself and the layers below); this
@@ -27,14 +27,16 @@ LIBRARIES = {
     "httplib": ("httplib.h",),
     "CLI11": ("CLI/",),
 }
-LAYERS = ("engine", "platform", "game", "frontend", "app")
+LAYERS = ("engine", "platform", "game", "frontend", "web", "app")
 
 # What each layer may not reach: other layers of ours and outside libraries.
 FORBIDDEN = {
     "engine": {"layers": {"platform", "game", "app", "frontend"}, "libraries": {"SDL", "OpenGL", "ImGui", "curl", "httplib", "CLI11"}},
     "platform": {"layers": {"game", "app", "frontend"}, "libraries": {"SDL", "OpenGL", "ImGui", "Recast", "SQLite", "httplib", "CLI11", "Bullet"}},
     "game": {"layers": {"app", "frontend"}, "libraries": {"SDL", "OpenGL", "ImGui", "curl", "Bullet", "Recast", "SQLite", "httplib", "CLI11"}},
-    "frontend": {"layers": {"game", "platform", "app"}, "libraries": {"curl", "Bullet", "Recast", "SQLite", "httplib", "CLI11"}},
+    "frontend": {"layers": {"game", "platform", "app", "web"}, "libraries": {"curl", "Bullet", "Recast", "SQLite", "httplib", "CLI11"}},
+    # The browser's shell: the engine and the desktop front end it reuses, nothing of the game.
+    "web": {"layers": {"game", "platform", "app"}, "libraries": {"curl", "Bullet", "Recast", "SQLite", "httplib", "CLI11"}},
     "app": {"layers": set(), "libraries": set()},
 }
 # The vehicle package drives Bullet's raycast vehicle through the engine's physics access.

@@ -315,7 +315,12 @@ dtNavMesh* BuildNavMesh(const NavGeometry& g, const NavMeshSettings& s, std::str
   // Tiles are independent until they join the mesh: built side by side, joined in order.
   const std::vector<std::vector<int>> byTile = TrianglesByTile(g, cfg, tw, th);
   const int tileCount = tw * th;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads (they would need cross-origin isolation of the page).
+  const int workers = 1;
+#else
   const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(4, tileCount));
+#endif
   std::vector<TileData> built(static_cast<std::size_t>(tileCount));
   std::vector<BuildContext> contexts(static_cast<std::size_t>(workers));
   std::atomic<int> nextTile{0};

@@ -3,6 +3,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +26,11 @@ std::filesystem::path HomeDir() {
 }  // namespace
 
 std::filesystem::path DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  // In a browser the page mounts the origin's persistent storage (IndexedDB) here; under node
+  // the machine's own folders apply.
+  if (EM_ASM_INT({ return typeof window !== 'undefined' ? 1 : 0; })) return "/data";
+#endif
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
     std::filesystem::path base(xdg);
     // The XDG rules say a relative value is invalid and must be ignored.

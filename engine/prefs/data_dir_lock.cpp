@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -56,6 +60,18 @@ std::unique_ptr<DataDirLock> DataDirLock::Acquire(const std::filesystem::path& d
     if (dirFd >= 0) ::close(dirFd);
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  // Emscripten's flock succeeds without locking anything, so two tabs of one site would share
+  // the store. The page takes a Web Lock before the game starts and says here whether another
+  // tab holds it (Module.torvaneStoreLock: "held", "held-elsewhere", or unset where the browser
+  // has no Web Locks, as on a page served over plain http to another device).
+  if (EM_ASM_INT({ return (typeof Module !== 'undefined' && Module.torvaneStoreLock === 'held-elsewhere') ? 1 : 0; })) {
+    ::close(fd);
+    if (dirFd >= 0) ::close(dirFd);
+    outcome = Outcome::HeldByAnother;
+    return nullptr;
+  }
+#endif
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);

@@ -203,10 +203,15 @@ void AdNetwork::Schedule(double delay, bool sdkEvent, std::function<void()> deli
 
 void AdNetwork::Deliver(Pending& pending) {
   if (pending.sdkEvent && !eventsOnMainThread_) {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: delivered inline, in the same order as the joined thread.
+    pending.deliver();
+#else
     // As on a device without the main-thread option: listeners run elsewhere. The
     // frame waits for them, so the order of events stays the same from run to run.
     std::thread sdkThread([&pending] { pending.deliver(); });
     sdkThread.join();
+#endif
     return;
   }
   pending.deliver();

@@ -1,3 +1,5 @@
+// The desktop's client; the browser build uses fetch_http_client.cpp instead.
+#ifndef __EMSCRIPTEN__
 #include "platform/http/curl_http_client.h"
 
 #include <algorithm>
@@ -270,3 +272,4 @@ void CurlHttpClient::SetMaxBodyBytes(size_t bytes) {
 void CurlHttpClient::SetCaCertificateFile(std::string path) { impl_->caFile = std::move(path); }
 
 }  // namespace torvane::platform
+#endif  // __EMSCRIPTEN__
