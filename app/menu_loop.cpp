@@ -23,9 +23,14 @@ namespace torvane::app {
 namespace {
 
 std::size_t LiveHeapBytes() {
+#ifdef __EMSCRIPTEN__
+  // Emscripten's dlmalloc has the older interface and never hands memory back to trim.
+  return static_cast<std::size_t>(mallinfo().uordblks);
+#else
   malloc_trim(0);
   if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
   return mallinfo2().uordblks;
+#endif
 }
 
 /// Runs scenario lines as a scenario file would; the first that fails or cannot run is the error.

@@ -21,7 +21,7 @@ export DEBIAN_FRONTEND=noninteractive
 # --- Debian packages -----------------------------------------------------------------------
 "$root/scripts/setup.sh"
 # The header-only libraries are copied from Debian's -dev packages (below).
-packages=(emscripten binaryen chromium tcl dpkg-dev make brotli python3 libstb-dev nlohmann-json3-dev libcli11-dev libglm-dev fonts-dejavu-core)
+packages=(emscripten binaryen chromium tcl dpkg-dev make brotli python3 libstb-dev libtinygltf-dev nlohmann-json3-dev libcli11-dev libglm-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -155,6 +155,11 @@ if ! built headers; then
   done
   for c in nlohmann_json CLI11 glm; do cp -a "/usr/share/cmake/$c" "$prefix/share/cmake/"; done
   mark_built headers
+fi
+if ! built tinygltf; then
+  # The vehicle models' loader: one header, as the desktop build has it.
+  mkdir -p "$prefix/include" && cp /usr/include/tiny_gltf.h "$prefix/include/"
+  mark_built tinygltf
 fi
 
 # --- The browser test's driver, from npm (it drives Debian's chromium; no browser download) --
