@@ -88,6 +88,8 @@ void SceneCollector::Walk(const GameObject& o, const glm::mat4& parent, int body
   for (const auto& comp : o.components()) {
     Component* c = comp.get();
     if (!c->enabled()) continue;
+    if (const auto* source = dynamic_cast<const engine::RenderMeshSource*>(c))
+      if (const engine::RenderMesh* own = source->renderMesh()) out.ownMeshes.push_back({own, world});
     if (auto* mesh = dynamic_cast<MeshPrimitive*>(c)) {
       std::shared_ptr<Material> mat = MaterialOf(mesh->materialName);
       Color color = mesh->overrideColor ? mesh->color : (mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1});
@@ -157,6 +159,7 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
   out.lines.clear();
   out.particles.clear();
   for (auto& b : out.batches) b.instances.clear();
+  out.ownMeshes.clear();
   out.lightColor = Vec3(0);
   out.lightDirection = Vec3(0, -1, 0);
   out.meshesSeen = out.meshesCulled = 0;

@@ -305,6 +305,7 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &m.ibo);
   };
   for (auto& m : meshes_) drop(m);
+  for (auto& [key, own] : ownMeshes_) drop(own.mesh);
   drop(quad_);
   drop(billboard_);
   glDeleteBuffers(1, &instanceVbo_);
@@ -342,6 +343,41 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data, bool instance
   m.indexCount = static_cast<int>(data.indices.size());
   glBindVertexArray(0);
   return m;
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::OwnMeshOnGpu(const engine::RenderMesh& mesh) {
+  OwnGpuMesh& own = ownMeshes_[&mesh];
+  if (own.revision != mesh.revision || own.mesh.vao == 0) {
+    if (own.mesh.vao) {
+      glDeleteVertexArrays(1, &own.mesh.vao);
+      glDeleteBuffers(1, &own.mesh.vbo);
+      glDeleteBuffers(1, &own.mesh.ibo);
+    }
+    MeshData data;
+    data.vertices.reserve(mesh.positions.size());
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i)
+      data.vertices.push_back({mesh.positions[i], i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0),
+                               i < mesh.uvs.size() ? mesh.uvs[i] : engine::Vec2(0)});
+    data.indices = mesh.indices;
+    own.mesh = Upload(data, true);
+    own.revision = mesh.revision;
+  }
+  return own.mesh;
+}
+
+void SceneRenderer::DropUnusedOwnMeshes(const SceneView& view) {
+  for (auto it = ownMeshes_.begin(); it != ownMeshes_.end();) {
+    const bool used = std::any_of(view.ownMeshes.begin(), view.ownMeshes.end(),
+                                  [&](const OwnMesh& m) { return m.mesh == it->first && m.mesh->revision == it->second.revision; });
+    if (used) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &it->second.mesh.vao);
+    glDeleteBuffers(1, &it->second.mesh.vbo);
+    glDeleteBuffers(1, &it->second.mesh.ibo);
+    it = ownMeshes_.erase(it);
+  }
 }
 
 void SceneRenderer::SetFog(const GlProgram& p, const SceneView& view) {
@@ -388,6 +424,7 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);
+  DropUnusedOwnMeshes(view);
 }
 
 void SceneRenderer::DrawSky(const SceneView& view) {
@@ -414,6 +451,7 @@ void SceneRenderer::DrawBatches(const SceneView& view, bool transparent) {
   std::size_t total = 0;
   for (const auto& b : view.batches)
     if (b.transparent == transparent) total += b.instances.size();
+  if (!transparent) total += view.ownMeshes.size();
   if (total == 0) return;
   meshProgram_.Use();
   SetMatrix(meshProgram_, "uViewProj", view.projection * view.view);
@@ -470,6 +508,28 @@ void SceneRenderer::DrawBatches(const SceneView& view, bool transparent) {
     ++drawCalls_;
     offset += bytes;
   }
+  if (transparent) return;
+  // Terrain and the like: one instance each, untextured, seen from both sides.
+  glUniform1i(texturedLoc, 0);
+  glDisable(GL_CULL_FACE);
+  for (const OwnMesh& own : view.ownMeshes) {
+    const MeshInstance instance{own.model, Vec4(own.mesh->color.r, own.mesh->color.g, own.mesh->color.b, own.mesh->color.a),
+                                Vec4(0, 0, 1, 1)};
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), sizeof(MeshInstance), &instance);
+    const GpuMesh& mesh = OwnMeshOnGpu(*own.mesh);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int c = 0; c < 4; ++c)
+      glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                            reinterpret_cast<void*>(offset + offsetof(MeshInstance, model) + sizeof(Vec4) * static_cast<std::size_t>(c)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, uv)));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    ++drawCalls_;
+    offset += sizeof(MeshInstance);
+  }
+  glEnable(GL_CULL_FACE);
 }
 
 void SceneRenderer::DrawShadows(const SceneView& view) {

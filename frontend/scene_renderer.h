@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <unordered_map>
 #include <memory>
 
 #include "frontend/gl_program.h"
@@ -35,6 +37,9 @@ class SceneRenderer {
     int indexCount = 0;
   };
   GpuMesh Upload(const MeshData& data, bool instanced);
+  /// The uploaded copy of a component's own mesh, uploaded again when its revision changes.
+  const GpuMesh& OwnMeshOnGpu(const engine::RenderMesh& mesh);
+  void DropUnusedOwnMeshes(const SceneView& view);
   void DrawSky(const SceneView& view);
   void DrawBatches(const SceneView& view, bool transparent);
   void DrawShadows(const SceneView& view);
@@ -47,6 +52,11 @@ class SceneRenderer {
   GlProgram meshProgram_, skyProgram_, shadowProgram_, lineProgram_, particleProgram_;
   std::array<GpuMesh, PrimitiveMeshes::kShapeCount> meshes_{};
   GpuMesh quad_{}, billboard_{};
+  struct OwnGpuMesh {
+    std::uint64_t revision = 0;
+    GpuMesh mesh;
+  };
+  std::unordered_map<const engine::RenderMesh*, OwnGpuMesh> ownMeshes_;
   unsigned instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, particleVbo_ = 0, skyVao_ = 0, grainTexture_ = 0;
   int drawCalls_ = 0;
 };

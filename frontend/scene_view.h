@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_primitive.h"
+#include "engine/render/render_mesh.h"
 
 namespace torvane::frontend {
 
@@ -22,6 +23,12 @@ struct MeshBatch {
   int texture;  // 0: none
   bool transparent;
   std::vector<MeshInstance> instances;
+};
+
+/// A component's own triangles (terrain), drawn at its object untextured.
+struct OwnMesh {
+  const engine::RenderMesh* mesh;
+  glm::mat4 model;
 };
 
 /// A dark patch on the ground under a vehicle: a unit quad placed by `model`.
@@ -65,6 +72,7 @@ struct SceneView {
   std::vector<PointLightView> pointLights;
 
   std::vector<MeshBatch> batches;
+  std::vector<OwnMesh> ownMeshes;
   std::vector<BlobShadow> shadows;
   /// Triangles, three vertices each.
   std::vector<LineVertex> lines;
