@@ -175,6 +175,11 @@ def scenery(kind, seed):
         kids += [house(rng, i, x, z, rng.choice(walls), "#546e7a", tall=True)
                  for i, (x, z) in enumerate(belt_points(rng, 40, 40))]
         kids += [leafy(rng, i, x, z) for i, (x, z) in enumerate(belt_points(rng, 60, 20))]
+    # Everything stands on the terrain (the roads keep to its flat ground).
+    scene = SCENE_OF[kind]
+    for kid in kids:
+        x, _, z = kid["position"]
+        kid["position"][1] = round(kid["position"][1] + level_layout.terrain_height(scene, x, z), 2)
     return {"prefab": f"scenery_{kind}", "root": {"name": "Scenery", "children": kids}}
 
 

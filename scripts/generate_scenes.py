@@ -719,10 +719,7 @@ def scene_file(scene):
                  overrides={"": {"Camera": {"clearColor": sky}}}, position=[spawn[0], 4, spawn[2] - 9]),
         obj("EventSystem", ["EventSystem"]),
         instance("services", "Services"),
-        obj("Ground", [comp("MeshPrimitive", shape="Plane", size=[1200, 0, 1200], overrideColor=True,
-                            color=ground, castShadows=False),
-                       # the plane's own triangles: wheel rays meet them exactly, where a box needs a convex cast
-                       comp("MeshCollider", navigationStatic=True)]),
+        levels.ground(scene, ground),
         gameplay_instance(scene, mission_refs),
         instance("gameplay_vehicles", "Vehicles", overrides=vehicle_overrides(scene), position=spawn),
         obj("StartPoints", children=[obj(f"Start{i:02d}", position=levels.start_point(i)[0],
