@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -139,22 +140,36 @@ void Levels(benchmark::internal::Benchmark* b) {
     for (int shipped : {0, 1}) b->Args({scene, shipped});
 }
 
+// The first load of the scene in a fresh world: creation, Start and the navigation mesh's build,
+// which the guidance asks for in the load frame.
 void BM_LevelLoad(benchmark::State& state) {
-  LevelScene scene(kLevels[state.range(0)], state.range(1) != 0);
-  for (auto _ : state)
-    if (!scene.Load()) return state.SkipWithError("the scene did not load");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<LevelScene>(kLevels[state.range(0)], state.range(1) != 0);
+    state.ResumeTiming();
+    if (!scene->Load()) return state.SkipWithError("the scene did not load");
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
   Label(state);
 }
-BENCHMARK(BM_LevelLoad)->Apply(Levels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoad)->Apply(Levels)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The navigation mesh built again from the loaded scene (the settings alternate, so that the
+// mesh of the same geometry is not reused).
 void BM_LevelNavBuild(benchmark::State& state) {
   LevelScene scene(kLevels[state.range(0)], state.range(1) != 0);
   if (!scene.Load()) return state.SkipWithError("the scene did not load");
-  for (auto _ : state)
-    if (!NavMesh::Build()) return state.SkipWithError("no navigation mesh");
+  NavMeshSettings settings;
+  bool wider = false;
+  for (auto _ : state) {
+    settings.agentRadius = (wider = !wider) ? 0.55f : 0.5f;
+    if (!NavMesh::Build(settings)) return state.SkipWithError("no navigation mesh");
+  }
   Label(state);
 }
-BENCHMARK(BM_LevelNavBuild)->Apply(Levels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelNavBuild)->Apply(Levels)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A steady frame of 1/60 s while the player drives (two frames in three carry a fixed step).
 void BM_LevelDrivingFrame(benchmark::State& state) {
