@@ -690,12 +690,21 @@ def ground(scene, colour):
     size, n, heights = terrain(scene)
     b, _ = terrain_spec(scene)
     (x0, z0), (x1, z1) = b["min"], b["max"]
-    return gs.obj("Ground", [gs.comp("Terrain", size=size, samples=n, heights=heights, color=colour),
+    # Paths are only ever asked for on the flat ground of the roads and missions.
+    _, t = terrain_spec(scene)
+    nav = {}
+    if t:
+        (fx0, fz0), (fx1, fz1) = t["flat"]["min"], t["flat"]["max"]
+        cx, cz, margin = (x0 + x1) / 2, (z0 + z1) / 2, NAVIGATION_MARGIN
+        nav = {"navigationMin": [fx0 - margin - cx, 0, fz0 - margin - cz],
+               "navigationMax": [fx1 + margin - cx, 0, fz1 + margin - cz]}
+    return gs.obj("Ground", [gs.comp("Terrain", size=size, samples=n, heights=heights, color=colour, **nav),
                              # its triangles: wheel rays meet them exactly, where a box needs a convex cast
                              gs.comp("MeshCollider", navigationStatic=True)],
                   position=[(x0 + x1) / 2, 0, (z0 + z1) / 2])
 
 
+NAVIGATION_MARGIN = 40.0  # metres of the hills' foot the navigation mesh takes in
 WALL_THICKNESS = 4.0
 WALL_REACH = 60.0
 BELOW_GROUND = -10.0  # a vehicle's origin this low has gone through the ground

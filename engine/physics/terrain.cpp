@@ -88,7 +88,9 @@ void Terrain::Register(TypeBuilder<Terrain>& t) {
       .Field("samples", &Terrain::samples)
       .Field("heights", &Terrain::heights)
       .Field("color", &Terrain::color)
-      .Field("uvScale", &Terrain::uvScale);
+      .Field("uvScale", &Terrain::uvScale)
+      .Field("navigationMin", &Terrain::navigationMin)
+      .Field("navigationMax", &Terrain::navigationMax);
 }
 
 }  // namespace torvane::engine

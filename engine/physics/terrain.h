@@ -20,6 +20,9 @@ class Terrain : public Component, public RenderMeshSource {
   Color color{0.8f, 0.8f, 0.8f, 1};
   /// Texture repeats across the whole terrain.
   float uvScale = 1;
+  /// The part the navigation mesh is built on (x and z of the object's frame, a triangle counts
+  /// by its centre); when min is not below max in both, all of it.
+  Vec3 navigationMin{0, 0, 0}, navigationMax{0, 0, 0};
 
   void Awake() override;
   /// Builds the triangles, the collider's mesh and the drawn mesh again from the grid (the
@@ -29,6 +32,11 @@ class Terrain : public Component, public RenderMeshSource {
   /// The ground's height at (x, z) of the object's frame, on the triangles; the nearest edge's
   /// height outside the grid. 0 for a terrain without a valid grid.
   float HeightAt(float x, float z) const;
+  bool HasNavigationArea() const { return navigationMin.x < navigationMax.x && navigationMin.z < navigationMax.z; }
+  bool InNavigationArea(float x, float z) const {
+    return !HasNavigationArea() ||
+           (x >= navigationMin.x && x <= navigationMax.x && z >= navigationMin.z && z <= navigationMax.z);
+  }
   /// True when the grid has samples × samples heights, at least 2 per side, all finite.
   bool Valid() const;
 

@@ -77,6 +77,20 @@ TEST_F(TerrainTest, TheNavigationMeshIsBuiltOnTheTerrain) {
   EXPECT_EQ(path.status, NavPathStatus::Complete);
 }
 
+// A navigation area keeps the navigation mesh to its part of the terrain; the collider keeps all.
+TEST_F(TerrainTest, TheNavigationMeshKeepsToTheNavigationArea) {
+  Terrain* t = Hill();
+  t->navigationMin = {-40, 0, -40};
+  t->navigationMax = {0, 0, 40};
+  t->Rebuild();
+  world.RunFrame(World::kFixedDeltaTime);
+  NavMeshHit hit;
+  EXPECT_TRUE(NavMesh::SamplePosition({10 - 20, 0, -5}, 2, hit)) << "inside the area";
+  EXPECT_FALSE(NavMesh::SamplePosition({10 + 30, t->HeightAt(30, 0), -5}, 2, hit)) << "beyond it";
+  RaycastHit ray;
+  EXPECT_TRUE(Physics::Raycast({10 + 30, 50, -5}, {0, -1, 0}, 100, Physics::kAllLayers, ray)) << "the ground is there";
+}
+
 // The front end's mesh has a vertex per sample at its height and two triangles per cell.
 TEST_F(TerrainTest, TheDrawnMeshIsTheGrid) {
   Terrain* t = Hill();
