@@ -125,11 +125,12 @@ void PrintText(const json& c, std::ostream& out) {
 
 }  // namespace
 
-int Describe(const std::string& className, bool json, std::ostream& out, std::ostream& err) {
+int Describe(const std::string& className, bool json, const std::filesystem::path& assetsDir, std::ostream& out,
+             std::ostream& err) {
   // Constructing a component may read run-wide values, so describe from inside a run.
   HostOptions options;
   options.scripted = true;
-  options.assetsDir = TORVANE_SOURCE_ASSETS;
+  options.assetsDir = assetsDir;
   GameHost host(options);
   auto& registry = engine::TypeRegistry::Get();
   std::vector<const TypeInfo*> types;

@@ -11,6 +11,8 @@
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
+#include "game/gameplay/game_play_controller.h"
+#include "platform/vehicles/vehicle_controller.h"
 
 #ifdef TORVANE_HAS_FRONTEND
 #include "frontend/advert_overlay.h"
@@ -22,6 +24,21 @@
 #endif
 
 namespace torvane::app {
+
+std::map<std::string, std::function<bool()>, std::less<>> DesktopBindingConditions() {
+  return {
+      // A level hands the car over at the first touch of the brake; a key player who reaches for
+      // the accelerator first gets that touch made for them.
+      {"PlayerAwaitsBrake",
+       [] {
+         auto* gameplay = game::GamePlayController::instance.get();
+         engine::GameObject* car = gameplay ? gameplay->SelectedCar() : nullptr;
+         auto* vehicle = car ? car->GetComponent<platform::VehicleController>() : nullptr;
+         return vehicle && car->activeInHierarchy() && !vehicle->controlEnabled;
+       }},
+  };
+}
+
 
 #ifdef TORVANE_HAS_FRONTEND
 
@@ -77,20 +94,6 @@ std::filesystem::path ConfigDir() {
   return {};
 }
 
-/// The keys that press the level's on-screen controls.
-std::vector<frontend::Hotkey> GameHotkeys() {
-  using engine::Key;
-  const std::string controls = "/Canvas/DrivingScreen/Controls/";
-  const std::vector<std::string> pause = {controls + "Pause", "/Canvas/PopupPause/Window/Resume"};
-  return {
-      {Key::P, pause, false},
-      {Key::Escape, pause, false},
-      {Key::R, {controls + "Respawn"}, false},
-      {Key::H, {controls + "Horn"}, true},
-      {Key::C, {controls + "Camera"}, false},
-  };
-}
-
 }  // namespace
 
 bool DesktopAvailable() { return true; }
@@ -104,7 +107,11 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
   desk.screenshotFile = options.screenshotFile;
   desk.screenshotFolder = host.options().dataDir ? *host.options().dataDir : std::filesystem::path(".");
   desk.textureFolder = host.options().assetsDir / "textures";
-  desk.fontFolder = TORVANE_FONT_DIR;
+  // The run's own fonts when its assets carry them, else the system's DejaVu.
+  std::error_code ec;
+  const auto ownFonts = host.options().assetsDir / "fonts";
+  desk.fontFolder = std::filesystem::is_regular_file(ownFonts / "DejaVuSans.ttf", ec) ? ownFonts
+                                                                                      : std::filesystem::path(TORVANE_FONT_DIR);
   desk.controllerMappings = ConfigDir() / "gamecontrollerdb.txt";
 
   for (const std::string& entry : options.clicks) {
@@ -125,7 +132,7 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
     engine::PlayerPrefs::Save();
     engine::Log::Info("desktop: the store is saved; goodbye");
   };
-  hooks.hotkeys = GameHotkeys();
+  hooks.conditions = DesktopBindingConditions();
   hooks.adverts = &adverts;
 
   frontend::DesktopLoop loop(desk, hooks);

@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct DesktopRunOptions {
   /// KEY=NUMBER entries stored before the game starts.
   std::vector<std::string> storedValues;
 };
+
+/// The conditions the input bindings' controls may name on the desktop ("PlayerAwaitsBrake":
+/// the player's car is waiting for its first touch of the brake).
+std::map<std::string, std::function<bool()>, std::less<>> DesktopBindingConditions();
 
 /// Whether this build has the desktop window.
 bool DesktopAvailable();

@@ -4,18 +4,21 @@
 #include <chrono>
 
 #include "engine/app/application.h"
+#include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/silent_audio_device.h"
 #include "engine/engine_types.h"
 #include "game/game_types.h"
 #include "platform/platform_types.h"
 #include "engine/audio/wav_clips.h"
+#include "engine/core/asset_folder.h"
 #include "engine/core/device_clock.h"
 #include "engine/core/run_context.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/prefs/data_dir_lock.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/sqlite_preferences.h"
@@ -63,6 +66,7 @@ struct GameHost::Services {
   std::unique_ptr<platform::ShareSheet> share;
   std::unique_ptr<AudioDevice> audio = std::make_unique<SilentAudioDevice>();
   std::unique_ptr<SceneFiles> scenes;
+  AudioClipTable clips;  // the host's sounds, given to each of its runs
 };
 
 const std::vector<std::string>& GameHost::BuildList() {
@@ -73,10 +77,13 @@ const std::vector<std::string>& GameHost::BuildList() {
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)), services_(std::make_unique<Services>()) {
   RegisterAllTypes();
+  // Before anything is read: every asset of the run comes from this folder.
+  AssetFolder::SetRoot(options_.assetsDir);
   ProjectTags::Load(options_.assetsDir / "settings" / "tags.json");
   // A context from the start, so that what opening the store says is in the run's log.
   context_ = std::make_unique<RunContext>();
   // Scenario runs keep their clips to what each scenario registers.
+  context_->Provide<AudioClipTable>(services_->clips);
   if (!options_.scripted) WavClips::LoadFolder(options_.assetsDir / "audio");
   if (options_.store) prefs_ = options_.store;
   else if (options_.dataDir) prefs_ = SqlitePreferences::Open(*options_.dataDir);
@@ -123,6 +130,8 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
   platform::review::StoreReview::SetCurrent(services_->review.get());
   platform::ShareSheet::SetCurrent(services_->share.get());
   AudioDevice::SetCurrent(audio);
+  context_->Provide<AudioClipTable>(services_->clips);
+  LoadBindings();
   DeviceClock::Restore(clock);
   platform::ads::AdNetwork::Reset();
   if (ads) {
@@ -137,6 +146,18 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
                                                      : Application::PlatformFromName(options_.platform);
   Application::SetPlatform(platform.value_or(RuntimePlatform::Editor));
   CreateWorld();
+}
+
+void GameHost::LoadBindings() {
+  InputBindings bindings;
+  InputBindings::Load(options_.assetsDir / "settings" / "bindings.json", bindings);
+  // Scenario runs play the shipped keys, whatever a player rebound.
+  if (options_.dataDir && !options_.scripted) {
+    const auto copy = *options_.dataDir / "bindings.json";
+    InputBindings::ApplyUserCopy(copy, bindings);
+    Input::SetUserBindingsFile(copy);
+  }
+  Input::SetBindings(std::move(bindings));
 }
 
 void GameHost::CreateWorld() {
@@ -180,6 +201,14 @@ void GameHost::Boot(double frameSeconds) {
 }
 
 void GameHost::Frame(double seconds) {
+  // A removed lock file must not let a second game in beside this one.
+  if (options_.dataDirLock) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lockChecked_ >= std::chrono::seconds(2)) {
+      lockChecked_ = now;
+      options_.dataDirLock->Verify();
+    }
+  }
   Input::BeginFrame(seconds);
   world_->RunFrame(seconds);
 }
@@ -196,7 +225,7 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0) {
   const auto dir = ec ? argv0.parent_path() : exe.parent_path();
   for (const auto& candidate : {dir / "assets", dir / ".." / "share" / "torvane" / "assets", dir / ".." / ".." / "assets"})
     if (std::filesystem::is_directory(candidate / "scenes", ec)) return std::filesystem::weakly_canonical(candidate, ec);
-  return TORVANE_SOURCE_ASSETS;
+  return AssetFolder::BuildDefault();
 }
 
 }  // namespace torvane::app

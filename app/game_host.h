@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ class FrameSystem;
 class RunContext;
 class FrameProfile;
 class AudioDevice;
+class DataDirLock;
 }  // namespace torvane::engine
 
 namespace torvane::app {
@@ -27,6 +29,7 @@ struct HostOptions {
   std::string platform = "editor";                // editor, android or ios
   bool scripted = false;  // scenario run: test doubles of the outside world, pinned clock
   engine::FrameProfile* profile = nullptr;  // measures every frame of every world when set
+  engine::DataDirLock* dataDirLock = nullptr;  // the data directory's lock, checked every few seconds
 };
 
 /// Owns one running game: the world, the preferences store and the platform services,
@@ -47,6 +50,8 @@ class GameHost {
 
  private:
   void CreateWorld();
+  /// The shipped input bindings, with the player's key copy from the data folder on top.
+  void LoadBindings();
   /// A fresh run context with the store and the outside world installed, and a new world.
   void StartRun(const engine::DeviceClock::Setting& clock, const std::optional<platform::ads::AdNetwork::Script>& ads);
 
@@ -57,12 +62,13 @@ class GameHost {
   std::vector<std::unique_ptr<engine::FrameSystem>> systems_;
   struct Services;
   std::unique_ptr<Services> services_;
+  std::chrono::steady_clock::time_point lockChecked_{};
 };
 
 /// Registers every layer's component classes; idempotent.
 void RegisterAllTypes();
 
-/// The assets folder: beside the binary when installed, else the source tree's.
+/// The assets folder: beside the binary when installed, else the one the build was made from.
 std::filesystem::path FindAssetsDir(const std::filesystem::path& argv0);
 
 }  // namespace torvane::app

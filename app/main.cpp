@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
   CLI11_PARSE(cli, argc, argv);
   if (cli.count("--describe") > 0 || describe) {
     torvane::engine::Log::SetEchoToStderr(false);
-    return torvane::app::Describe(describeClass, describeJson, std::cout, std::cerr);
+    const std::filesystem::path assets =
+        assetsDir.empty() ? torvane::app::FindAssetsDir(argv[0]) : std::filesystem::path(assetsDir);
+    return torvane::app::Describe(describeClass, describeJson, assets, std::cout, std::cerr);
   }
   if (describeFlag->count() > 0) {
     std::cerr << "--json goes with --describe\n";
@@ -182,6 +184,7 @@ int main(int argc, char** argv) {
   if (headless) torvane::app::Interrupt::Install();
   std::unique_ptr<torvane::engine::DataDirLock> dataDirLock;
   if (int refused = OpenDataDir(*options.dataDir, dataDirLock, options.store)) return refused;
+  options.dataDirLock = dataDirLock.get();
   torvane::app::GameHost host(std::move(options));  // the store closes with the host, before the lock
   if (!headless) {
     desktop.height = desktop.width * 9 / 16;

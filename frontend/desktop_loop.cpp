@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "frontend/advert_overlay.h"
@@ -30,7 +32,20 @@ using namespace torvane::engine;
 
 namespace {
 constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+constexpr double kNoticeSeconds = 12;
+
+/// A message the player is told once, over whatever screen comes first, at the top centre.
+void DrawNotice(ImDrawList* dl, const UiRenderer& ui, const std::string& text, float scale, int pixelWidth) {
+  const float px = 18 * scale, pad = 12 * scale, wrap = std::min(760 * scale, static_cast<float>(pixelWidth) - 4 * pad);
+  ImFont* font = ui.FontFor(px, false);
+  const ImVec2 size = font->CalcTextSizeA(px, 1e9f, wrap, text.c_str());
+  const ImVec2 a((static_cast<float>(pixelWidth) - size.x) / 2 - pad, 16 * scale);
+  const ImVec2 b(a.x + size.x + 2 * pad, a.y + size.y + 2 * pad);
+  dl->AddRectFilled(a, b, IM_COL32(25, 25, 30, 235), 8 * scale);
+  dl->AddRect(a, b, IM_COL32(255, 193, 7, 255), 8 * scale, 0, 2 * scale);
+  dl->AddText(font, px, ImVec2(a.x + pad, a.y + pad), IM_COL32(255, 255, 255, 255), text.c_str(), nullptr, wrap);
 }
+}  // namespace
 
 struct DesktopLoop::Parts {
   DesktopWindow window;
@@ -44,6 +59,9 @@ struct DesktopLoop::Parts {
   FramePacer pacer;
   float scale = 1;
   bool minimized = false;
+  bool noticeTaken = false;
+  std::string notice;
+  double noticeLeft = 0;
 };
 
 DesktopLoop::DesktopLoop(DesktopOptions options, DesktopHooks hooks)
@@ -74,7 +92,7 @@ bool DesktopLoop::Open(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warningf("input: game controllers are not available: {}", SDL_GetError());
   parts_->input.LoadMappings(options_.controllerMappings);
-  parts_->input.SetHotkeys(hooks_.hotkeys);
+  parts_->input.SetConditions(hooks_.conditions);
   parts_->audio = std::make_unique<SdlAudioDevice>();
   AudioDevice::SetCurrent(parts_->audio.get());
   parts_->renderer = std::make_unique<SceneRenderer>(options_.textureFolder);
@@ -159,6 +177,15 @@ bool DesktopLoop::Frame(double seconds) {
 
   if (hooks_.frame) hooks_.frame(seconds);
   if (Application::quitRequested()) return false;
+  // What a repair of the store brought back is said on the first screen, once.
+  if (!p.noticeTaken && PlayerPrefs::Bound()) {
+    p.noticeTaken = true;
+    if (auto notice = PlayerPrefs::TakeRepairNotice()) {
+      p.notice = *notice;
+      p.noticeLeft = kNoticeSeconds;
+    }
+  }
+  p.noticeLeft -= seconds;
   p.adverts->Update(seconds);
   if (!p.minimized) Render(seconds);
   return !quit_;
@@ -184,6 +211,7 @@ void DesktopLoop::Render(double seconds) {
   if (world) p.ui->DrawWorld(*world, p.scale, pressed);
   p.adverts->Draw(p.ui->overlay(), *p.ui, Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
                   p.scale);
+  if (p.noticeLeft > 0) DrawNotice(p.ui->overlay(), *p.ui, p.notice, p.scale, pw);
   p.ui->EndFrame();
   Input::SetPointerOverUIElement(p.ui->PointerOverElement(p.input.pointer()));
 

@@ -42,7 +42,8 @@ struct DesktopHooks {
   std::function<void(float tilt)> tilt;
   /// Before the window closes: the store is saved here.
   std::function<void()> quit;
-  std::vector<Hotkey> hotkeys;
+  /// Conditions the input bindings' controls may name.
+  BindingConditions conditions;
   /// The advert network to show; may be null.
   AdvertSource* adverts = nullptr;
 };

@@ -10,8 +10,9 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "engine/ui/button.h"
-#include "engine/ui/toggle.h"
+#include "engine/reflect/type_info.h"
+#include "engine/reflect/value.h"
+#include "engine/ui/persistent_calls.h"
 
 namespace torvane::frontend {
 
@@ -176,27 +177,39 @@ float InputMapper::tilt() const {
 
 void InputMapper::Update() {
   pad_.fill(false);
-  float steer = 0, vertical = 0;
+  const auto& bindings = Input::bindings();
+  std::map<std::string_view, float> sticks;
   for (const Pad& p : pads_) {
     SDL_GameController* c = p.controller;
-    steer += Axis(c, SDL_CONTROLLER_AXIS_LEFTX, kStickDeadZone);
-    if (Held(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) steer -= 1;
-    if (Held(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) steer += 1;
-    float gas = Axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerDeadZone);
-    float brake = Axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerDeadZone);
-    if (Held(c, SDL_CONTROLLER_BUTTON_A) || Held(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) gas = 1;
-    if (Held(c, SDL_CONTROLLER_BUTTON_B) || Held(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) brake = 1;
-    vertical += gas - brake;
+    sticks["LeftX"] += Axis(c, SDL_CONTROLLER_AXIS_LEFTX, kStickDeadZone);
+    sticks["LeftY"] -= Axis(c, SDL_CONTROLLER_AXIS_LEFTY, kStickDeadZone);  // up is positive, as on the keys
+    sticks["RightX"] += Axis(c, SDL_CONTROLLER_AXIS_RIGHTX, kStickDeadZone);
+    sticks["RightY"] -= Axis(c, SDL_CONTROLLER_AXIS_RIGHTY, kStickDeadZone);
+    const float gas = Axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerDeadZone);
+    const float brake = Axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerDeadZone);
+    sticks["Triggers"] += gas - brake;
     auto set = [&](Key k, bool on) { pad_[static_cast<std::size_t>(k)] = pad_[static_cast<std::size_t>(k)] || on; };
-    set(Key::Space, Held(c, SDL_CONTROLLER_BUTTON_X));
-    set(Key::LeftShift, Held(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
-    set(Key::H, Held(c, SDL_CONTROLLER_BUTTON_Y));
-    set(Key::P, Held(c, SDL_CONTROLLER_BUTTON_START));
-    set(Key::R, Held(c, SDL_CONTROLLER_BUTTON_BACK));
+    static constexpr std::pair<SDL_GameControllerButton, Key> kButtons[] = {
+        {SDL_CONTROLLER_BUTTON_A, Key::PadA},
+        {SDL_CONTROLLER_BUTTON_B, Key::PadB},
+        {SDL_CONTROLLER_BUTTON_X, Key::PadX},
+        {SDL_CONTROLLER_BUTTON_Y, Key::PadY},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::PadLeftShoulder},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::PadRightShoulder},
+        {SDL_CONTROLLER_BUTTON_BACK, Key::PadBack},
+        {SDL_CONTROLLER_BUTTON_START, Key::PadStart},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::PadDpadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::PadDpadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::PadDpadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::PadDpadRight},
+    };
+    for (const auto& [button, key] : kButtons) set(key, Held(c, button));
+    set(Key::PadLeftTrigger, brake > 0.5f);
+    set(Key::PadRightTrigger, gas > 0.5f);
   }
   if (!pads_.empty() || hadPadAxes_) {
-    Input::SetAxis("Horizontal", std::clamp(steer, -1.0f, 1.0f));
-    Input::SetAxis("Vertical", std::clamp(vertical, -1.0f, 1.0f));
+    for (const auto& [name, axis] : bindings.axes)
+      if (!axis.stick.empty()) Input::SetAxis(name, std::clamp(sticks[axis.stick], -1.0f, 1.0f));
     hadPadAxes_ = !pads_.empty();
   }
   for (std::size_t i = 0; i < kKeys; ++i) {
@@ -205,34 +218,93 @@ void InputMapper::Update() {
     if (on == effective_[i]) continue;
     effective_[i] = on;
     Input::SetKey(static_cast<Key>(i), on);
-    RunHotkeys(static_cast<Key>(i), on);
   }
+  RunControls();
 }
 
-void InputMapper::RunHotkeys(Key key, bool down) {
+namespace {
+
+/// The first target of the control that is shown and can be pressed, and the component its
+/// press operation acts on.
+engine::Component* FindTarget(engine::World& world, const engine::InputBindings::Target& target, engine::GameObject*& object) {
+  const auto dot = target.press.find('.');
+  const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(std::string_view(target.press).substr(0, dot));
+  if (!type) return nullptr;
+  engine::Component* found = nullptr;
+  world.ForEachObject([&](engine::GameObject& o) {
+    if (!o.activeInHierarchy() || !EndsWith(o.Path(), target.object)) return true;
+    for (const auto& c : o.components()) {
+      if (!c->type() || !c->type()->IsA(*type) || !c->enabled()) continue;
+      // A control that says it cannot be pressed is passed over, as a finger's press would be.
+      if (const engine::FieldInfo* f = c->type()->FindField("interactable"); f && f->get) {
+        const engine::Value v = f->get(*c);
+        if (v.is<bool>() && !v.as<bool>()) continue;
+      }
+      found = c.get();
+      object = &o;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+void Call(engine::GameObject& object, engine::Component& owner, const std::string& op, const std::string& argument,
+          std::string_view control) {
+  const std::vector<engine::Ref<engine::GameObject>> targets = {engine::Ref<engine::GameObject>(&object)};
+  const std::vector<std::string> methods = {op}, arguments = {argument};
+  engine::PersistentCalls(targets, methods, arguments).Invoke(owner, control);
+}
+
+}  // namespace
+
+void InputMapper::RunControls() {
   engine::World* world = engine::World::CurrentOrNull();
-  if (!world) return;
-  for (const Hotkey& h : hotkeys_) {
-    if (h.key != key || (!down && !h.hold)) continue;
-    for (const std::string& path : h.paths) {
-      engine::Component* target = nullptr;
-      world->ForEachObject([&](engine::GameObject& o) {
-        if (!o.activeInHierarchy() || !EndsWith(o.Path(), path)) return true;
-        if (auto* b = o.GetComponent<engine::Button>(); b && b->enabled() && b->interactable) target = b;
-        if (auto* t = o.GetComponent<engine::Toggle>(); t && t->enabled() && t->interactable) {
-          // Letting go of a held toggle only turns it back off.
-          if (down || t->isOn()) target = t;
-        }
-        return target == nullptr;
-      });
-      if (auto* b = dynamic_cast<engine::Button*>(target)) {
-        b->Press();
-        break;
+  for (const engine::InputBindings::Control& control : Input::bindings().controls) {
+    bool held = false;
+    for (Key k : control.keys) held = held || effective_[static_cast<std::size_t>(k)];
+    ControlState& state = controlStates_[control.name];
+    if (held == state.held) continue;
+    state.held = held;
+    if (!world) continue;
+    const std::string event = "key binding " + control.name;
+    if (!held) {
+      // The release goes to the control the key pressed, wherever it is now.
+      engine::GameObject* pressed = state.pressed.get();
+      state.pressed = nullptr;
+      if (control.mode == engine::InputBindings::Mode::Hold && pressed && !state.release.empty()) {
+        const auto dot = state.release.find('.');
+        const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(std::string_view(state.release).substr(0, dot));
+        if (engine::Component* c = type ? pressed->GetComponent(*type) : nullptr)
+          Call(*pressed, *c, state.release, state.releaseArgument, event);
       }
-      if (auto* t = dynamic_cast<engine::Toggle*>(target)) {
-        t->Press();
-        break;
+      continue;
+    }
+    if (!control.when.empty()) {
+      const auto it = conditions_.find(control.when);
+      if (it == conditions_.end()) {
+        if (reportedConditions_.insert(control.when).second)
+          engine::Log::Errorf("input bindings: control {}: there is no condition named {}; the control never acts", control.name,
+                              control.when);
+        continue;
       }
+      if (!it->second()) continue;
+    }
+    for (const engine::InputBindings::Target& target : control.targets) {
+      engine::GameObject* object = nullptr;
+      engine::Component* component = FindTarget(*world, target, object);
+      if (!component) continue;
+      const engine::Ref<engine::GameObject> ref(object);
+      Call(*object, *component, target.press, target.pressArgument, event);
+      if (control.mode == engine::InputBindings::Mode::Tap && !target.release.empty()) {
+        if (engine::GameObject* o = ref.get())
+          if (engine::Component* c = o->GetComponent(*component->type())) Call(*o, *c, target.release, target.releaseArgument, event);
+      } else if (control.mode == engine::InputBindings::Mode::Hold) {
+        state.pressed = ref;
+        state.release = target.release;
+        state.releaseArgument = target.releaseArgument;
+      }
+      break;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,26 +13,24 @@
 #include "engine/input/key.h"
 #include "engine/scene/object.h"
 
+namespace torvane::engine {
+class GameObject;
+}
+
 union SDL_Event;
 struct _SDL_GameController;
 
 namespace torvane::frontend {
 
-/// A key that presses an on-screen control: the first of `paths` (object paths, matched at
-/// their end) that is shown and can be pressed. With `hold`, letting go presses it again
-/// (a toggle held while the key is).
-struct Hotkey {
-  engine::Key key;
-  std::vector<std::string> paths;
-  bool hold = false;
-};
+/// Named conditions a control binding's `when` may ask for; the game provides them.
+using BindingConditions = std::map<std::string, std::function<bool()>, std::less<>>;
 
 /// Turns SDL's keyboard, mouse and game-controller events into the engine's input state, the
-/// same record the on-screen controls feed: arrows/WASD give the "Horizontal" and "Vertical"
-/// axes, space the handbrake, shift the nitrous; the mouse's left button is a finger (so clicks
-/// are taps), its other buttons and wheel are the pointer's. Game controllers drive the same
-/// keys and axes: left stick and d-pad steer, right trigger or A accelerates, left trigger or B
-/// brakes, X handbrake, right shoulder nitrous, Y horn, Start pause, Back respawn.
+/// same record the on-screen controls feed. What each key, controller button and stick drives is
+/// the engine's input bindings (Input::bindings): controller buttons become the Pad keys, the
+/// triggers count as held past half-way, and each bound stick feeds its axis directly. The
+/// bindings' controls work on-screen controls as a finger would. The mouse's left button is a
+/// finger (so clicks are taps); its other buttons and wheel are the pointer's.
 class InputMapper {
  public:
   InputMapper() = default;
@@ -47,14 +46,16 @@ class InputMapper {
     scale_ = scale;
     windowHeight_ = windowHeight;
   }
-  void SetHotkeys(std::vector<Hotkey> hotkeys) { hotkeys_ = std::move(hotkeys); }
+  /// The conditions the bindings' controls may name; a control naming another is reported once
+  /// and never acts.
+  void SetConditions(BindingConditions conditions) { conditions_ = std::move(conditions); }
   /// Pointer presses at interface points where `hit` answers true go to the overlay instead of the game.
   void SetOverlayHitTest(std::function<bool(engine::Vec2)> hit) { overlayHit_ = std::move(hit); }
 
   /// Feeds one event; true when it was input.
   bool Handle(const SDL_Event& e);
   /// Once per frame before the world's frame: controller axes and the keys both sources hold,
-  /// then the hotkeys of keys that went down or up.
+  /// then the bound controls of keys that went down or up.
   void Update();
 
   /// The interface point of the pointer.
@@ -80,13 +81,21 @@ class InputMapper {
   };
   void Open(int deviceIndex);
   void Close(int instanceId);
-  void RunHotkeys(engine::Key key, bool down);
+  void RunControls();
   engine::Vec2 ToUi(float x, float y) const { return {x * scale_, (windowHeight_ - y) * scale_}; }
 
   static constexpr std::size_t kKeys = static_cast<std::size_t>(engine::Key::Count);
   std::array<bool, kKeys> keyboard_{}, pad_{}, effective_{}, wentDown_{};
   std::vector<Pad> pads_;
-  std::vector<Hotkey> hotkeys_;
+  BindingConditions conditions_;
+  /// Per control: whether its keys were held, and the control a hold pressed.
+  struct ControlState {
+    bool held = false;
+    engine::Ref<engine::GameObject> pressed;
+    std::string release, releaseArgument;
+  };
+  std::map<std::string, ControlState, std::less<>> controlStates_;
+  std::set<std::string, std::less<>> reportedConditions_;
   float scale_ = 1, windowHeight_ = 720;
   engine::Vec2 pointer_{0, 0};
   bool fingerDown_ = false;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -50,12 +51,16 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir) {
   io.LogFilename = nullptr;
   const auto regular = fontDir / "DejaVuSans.ttf";
   const auto bold = fontDir / "DejaVuSans-Bold.ttf";
-  std::error_code ec;
-  const bool haveRegular = std::filesystem::is_regular_file(regular, ec);
-  const bool haveBold = std::filesystem::is_regular_file(bold, ec);
+  // ImGui reads the files itself: they are checked first, as every asset is.
+  const auto regularRefused = AssetFileRefusal(regular, asset_kinds::Font);
+  const auto boldRefused = AssetFileRefusal(bold, asset_kinds::Font);
+  const bool haveRegular = !regularRefused;
+  const bool haveBold = !boldRefused;
   if (!haveRegular)
-    Log::Errorf("interface: the font {} is missing (install fonts-dejavu-core); labels use the built-in font",
-                regular.string());
+    Log::Errorf("interface: the font {} cannot be used: {} (install fonts-dejavu-core); labels use the built-in font",
+                regular.string(), *regularRefused);
+  else if (!haveBold)
+    Log::Errorf("interface: the font {} cannot be used: {}; bold labels use the regular font", bold.string(), *boldRefused);
   for (float s : kBakedSizes) {
     ImFontConfig cfg;
     cfg.OversampleH = 2;

@@ -5,7 +5,9 @@
 
 Layers point one way: app -> frontend -> engine, app -> game -> platform -> engine. Each layer
 may include its own headers, the layers below it and the outside libraries it is allowed; the
-table below is the rule. Run by ctest as `layers`.
+table below is the rule. Run by ctest as `layers`. The build already refuses an include of a
+layer above (each layer compiles against an include root of itself and the layers below); this
+check keeps what the compiler cannot see: outside libraries and includes that climb with "../".
 """
 
 import re
@@ -19,9 +21,9 @@ LIBRARIES = {
     "ImGui": ("imgui", "backends/imgui"),
     "curl": ("curl/",),
     "Bullet": ("btBulletDynamicsCommon.h", "btBulletCollisionCommon.h", "BulletDynamics/", "BulletCollision/",
-               "LinearMath/", "BulletSoftBody/"),
-    "Recast": ("Recast", "Detour", "recastnavigation/"),
-    "SQLite": ("sqlite3.h",),
+               "LinearMath/", "BulletSoftBody/", "bullet/"),
+    "Recast": ("Recast", "Detour", "recastnavigation/", "DebugUtils/"),
+    "SQLite": ("sqlite3.h", "sqlite3ext.h"),
     "httplib": ("httplib.h",),
     "CLI11": ("CLI/",),
 }
@@ -59,6 +61,11 @@ def problems(root):
             for match in INCLUDE.finditer(text):
                 header = match.group(1)
                 line = text.count("\n", 0, match.start()) + 1
+                # A relative climb out of the file's folder hides which layer it reaches: the
+                # include roots of the build would not catch it, so it is refused outright.
+                if ".." in header.split("/"):
+                    found.append(f"{rel}:{line}: {layer} includes by a relative path ({header}); name it from the tree's root")
+                    continue
                 top = header.split("/", 1)[0]
                 if top in LAYERS and "/" in header:
                     if top in FORBIDDEN[layer]["layers"]:
@@ -71,7 +78,39 @@ def problems(root):
     return found
 
 
+def self_test():
+    """Plants the includes the compiler cannot catch in a scratch tree and checks each is reported."""
+    import tempfile
+    planted = {
+        "engine/scene/a.cpp": '#include "../../game/gameplay/x.h"',
+        "platform/ads/b.cpp": "#include <bullet/btBulletDynamicsCommon.h>",
+        "game/menu/c.cpp": "#include <SDL2/SDL.h>",
+        "frontend/d.cpp": '#include "../platform/ads/y.h"',
+        "engine/core/e.cpp": '#include "platform/ads/z.h"',
+    }
+    clean = {"platform/vehicles/f.cpp": "#include <BulletDynamics/Vehicle/btRaycastVehicle.h>",
+             "game/menu/g.cpp": '#include "engine/scene/world.h"'}
+    with tempfile.TemporaryDirectory() as tmp:
+        root = Path(tmp)
+        for rel, line in {**planted, **clean}.items():
+            (root / rel).parent.mkdir(parents=True, exist_ok=True)
+            (root / rel).write_text(line + "\n")
+        found = problems(root)
+    missed = [rel for rel in planted if not any(p.startswith(rel + ":") for p in found)]
+    wrong = [p for p in found if any(p.startswith(rel + ":") for rel in clean)]
+    for rel in missed:
+        print(f"self-test: the planted include in {rel} was not reported", file=sys.stderr)
+    for p in wrong:
+        print(f"self-test: an allowed include was reported: {p}", file=sys.stderr)
+    if missed or wrong:
+        return 1
+    print(f"layers self-test: all {len(planted)} planted includes reported, none of the allowed")
+    return 0
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--self-test":
+        return self_test()
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent)
     found = problems(root)
     for p in found:

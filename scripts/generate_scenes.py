@@ -200,12 +200,14 @@ PAUSE_SETTINGS = POPUP_PAUSE + "/PauseSettings"
 EFFECT_SOURCE = "/Audio/Effects"
 
 
-def driving_button(name, text, pos, anchor, hint, extra_children=None):
-    """A held driving control with its icon as child 0 and its tutorial hint as child 1."""
+def driving_button(name, text, pos, anchor, hint, keys, extra_children=None):
+    """A held driving control with its icon as child 0 and its tutorial hint as child 1; on the
+    desktop the hint names the keys of the input binding `keys`."""
+    hint_text = label("Text", hint, (250, 60), font=22)
+    hint_text["components"].append(comp("KeyHint", binding=keys))
     return ui(name, [rect((130, 130), pos, anchor), comp("Image", color=[1, 1, 1, 0.35]), "DashboardButton"],
               [label("Icon", text, (130, 130), font=30),
-               image("Hint", (260, 70), (0, 110), color="#f5c542",
-                     children=[label("Text", hint, (250, 60), font=22)])] + (extra_children or []))
+               image("Hint", (260, 70), (0, 110), color="#f5c542", children=[hint_text])] + (extra_children or []))
 
 
 def top_bar():
@@ -261,11 +263,11 @@ def controls():
                                                nitrousButton=CONTROLS + "/NosButton",
                                                handbrakeButton=CONTROLS + "/Handbrake",
                                                steeringWheel=CONTROLS + "/SteeringWheel")], [
-        driving_button("Gas", "GAS", (-110, 110), (1, 0), "Hold to accelerate"),
-        driving_button("Brake", "BRAKE", (-260, 90), (1, 0), "Hold to brake and reverse"),
-        driving_button("Left", "<", (110, 110), (0, 0), "Steer left"),
-        driving_button("Right", ">", (260, 110), (0, 0), "Steer right"),
-        driving_button("NosButton", "NOS", (-110, 270), (1, 0), "Boost with nitrous",
+        driving_button("Gas", "GAS", (-110, 110), (1, 0), "Hold to accelerate", "Vertical+"),
+        driving_button("Brake", "BRAKE", (-260, 90), (1, 0), "Hold to brake and reverse", "Vertical-"),
+        driving_button("Left", "<", (110, 110), (0, 0), "Steer left", "Horizontal-"),
+        driving_button("Right", ">", (260, 110), (0, 0), "Steer right", "Horizontal+"),
+        driving_button("NosButton", "NOS", (-110, 270), (1, 0), "Boost with nitrous", "Nitrous",
                        extra_children=[image("Reserve", (16, 120), (80, 0), color="#4fc3f7", fill="Vertical")]),
         ui("Handbrake", [rect((130, 90), (-410, 80), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
                          comp("DashboardButton")], [label("Icon", "HANDBRAKE", (130, 90), font=20)]),

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct AnimationTransition {
 
 /// An animation asset: a length, whether it loops, events at their times and transitions.
 struct AnimationTimeline {
+  /// What a timeline file may hold: an hour, a hundredth of a second per loop at least, and so
+  /// many events that a frame can never spend long firing them.
+  static constexpr double kMaxLength = 3600;
+  static constexpr double kMinLoop = 0.01;
+  static constexpr std::size_t kMaxEvents = 4096;
+  static constexpr std::size_t kMaxTransitions = 256;
+
   std::string name;
   double length = 0;
   bool loop = false;

@@ -1,11 +1,13 @@
 #include "engine/anim/animation_timelines.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
+#include <set>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/asset_file.h"
+#include "engine/core/asset_folder.h"
 #include "engine/log/log.h"
 
 namespace torvane::engine {
@@ -13,14 +15,33 @@ namespace {
 
 using Json = nlohmann::json;
 constexpr std::string_view kSuffix = ".anim.json";
+constexpr std::size_t kMaxNameLength = 256;
 
 struct Registry {
   std::map<std::string, std::shared_ptr<const AnimationTimeline>, std::less<>> timelines;
-  std::filesystem::path dir = std::filesystem::path(TORVANE_SOURCE_ASSETS) / "animations";
+  std::filesystem::path dir;  // empty: the assets folder's animations
+  // What was read on demand, and from where: another folder's files must not answer for this one's.
+  std::set<std::string, std::less<>> readOnDemand;
+  std::filesystem::path readFrom;
 };
 
-Registry& R() {
+Registry& Raw() {
   static Registry r;
+  return r;
+}
+
+std::filesystem::path Folder() {
+  const Registry& r = Raw();
+  return r.dir.empty() ? AssetFolder::Root() / "animations" : r.dir;
+}
+
+Registry& R() {
+  Registry& r = Raw();
+  if (auto folder = Folder(); folder != r.readFrom) {
+    for (const auto& name : r.readOnDemand) r.timelines.erase(name);
+    r.readOnDemand.clear();
+    r.readFrom = std::move(folder);
+  }
   return r;
 }
 
@@ -34,7 +55,7 @@ bool ReadArgument(const Json& j, Value& out) {
   return true;
 }
 
-std::filesystem::path FileFor(std::string_view name) { return R().dir / (std::string(name) + std::string(kSuffix)); }
+std::filesystem::path FileFor(std::string_view name) { return Folder() / (std::string(name) + std::string(kSuffix)); }
 
 }  // namespace
 
@@ -50,8 +71,9 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
   }
   AnimationTimeline t;
   t.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::move(name);
-  if (!j.contains("length") || !j["length"].is_number() || j["length"].get<double>() < 0) {
-    error = "\"length\" must be a number of seconds >= 0";
+  if (!j.contains("length") || !j["length"].is_number() || !(j["length"].get<double>() >= 0) ||
+      !(j["length"].get<double>() <= AnimationTimeline::kMaxLength)) {
+    error = fmt::format("\"length\" must be a number of seconds from 0 to {}", AnimationTimeline::kMaxLength);
     return false;
   }
   t.length = j["length"].get<double>();
@@ -62,9 +84,17 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
     }
     t.loop = j["loop"].get<bool>();
   }
+  if (t.loop && t.length > 0 && t.length < AnimationTimeline::kMinLoop) {
+    error = fmt::format("a looping timeline lasts at least {} s, not {}", AnimationTimeline::kMinLoop, t.length);
+    return false;
+  }
   if (j.contains("events")) {
     if (!j["events"].is_array()) {
       error = "\"events\" must be a list";
+      return false;
+    }
+    if (j["events"].size() > AnimationTimeline::kMaxEvents) {
+      error = fmt::format("{} events, more than the {} a timeline may hold", j["events"].size(), AnimationTimeline::kMaxEvents);
       return false;
     }
     for (std::size_t i = 0; i < j["events"].size(); ++i) {
@@ -76,12 +106,13 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
       }
       AnimationEvent ev;
       ev.time = e["time"].get<double>();
-      if (ev.time < 0 || ev.time > t.length) {
+      if (!(ev.time >= 0 && ev.time <= t.length)) {
         error = where + ": time " + std::to_string(ev.time) + " lies outside 0.." + std::to_string(t.length);
         return false;
       }
-      if (!e.contains("function") || !e["function"].is_string() || e["function"].get<std::string>().empty()) {
-        error = where + ": needs a \"function\" name";
+      if (!e.contains("function") || !e["function"].is_string() || e["function"].get<std::string>().empty() ||
+          e["function"].get<std::string>().size() > kMaxNameLength) {
+        error = where + fmt::format(": needs a \"function\" name of at most {} characters", kMaxNameLength);
         return false;
       }
       ev.function = e["function"].get<std::string>();
@@ -95,6 +126,11 @@ bool AnimationTimelines::Parse(std::string_view text, std::string name, Animatio
   if (j.contains("transitions")) {
     if (!j["transitions"].is_array()) {
       error = "\"transitions\" must be a list";
+      return false;
+    }
+    if (j["transitions"].size() > AnimationTimeline::kMaxTransitions) {
+      error = fmt::format("{} transitions, more than the {} a timeline may hold", j["transitions"].size(),
+                          AnimationTimeline::kMaxTransitions);
       return false;
     }
     for (std::size_t i = 0; i < j["transitions"].size(); ++i) {
@@ -156,18 +192,16 @@ bool AnimationTimelines::Register(AnimationTimeline timeline) {
 }
 
 bool AnimationTimelines::LoadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Errorf("animation file {}: cannot be read", file.string());
+  std::string error;
+  const auto text = ReadAssetFile(file, asset_kinds::Timeline, error);
+  if (!text) {
+    Log::Errorf("animation file {}: {}", file.string(), error);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string name = file.filename().string();
   if (name.size() > kSuffix.size() && name.ends_with(kSuffix)) name.resize(name.size() - kSuffix.size());
   AnimationTimeline t;
-  std::string error;
-  if (!Parse(text.str(), name, t, error)) {
+  if (!Parse(*text, name, t, error)) {
     Log::Errorf("animation file {}: {}", file.string(), error);
     return false;
   }
@@ -194,9 +228,12 @@ std::shared_ptr<const AnimationTimeline> AnimationTimelines::Find(std::string_vi
   const auto file = FileFor(name);
   std::error_code ec;
   if (!name.empty() && std::filesystem::exists(file, ec) && LoadFile(file)) {
-    if (auto it = R().timelines.find(name); it != R().timelines.end()) return it->second;
+    if (auto it = R().timelines.find(name); it != R().timelines.end()) {
+      R().readOnDemand.emplace(name);
+      return it->second;
+    }
   }
-  Log::Errorf("there is no animation timeline named '{}' (looked in {})", name, R().dir.string());
+  Log::Errorf("there is no animation timeline named '{}' (looked in {})", name, Folder().string());
   return nullptr;
 }
 
@@ -206,8 +243,11 @@ bool AnimationTimelines::Exists(std::string_view name) {
   return !name.empty() && std::filesystem::exists(FileFor(name), ec);
 }
 
-void AnimationTimelines::SetDirectory(std::filesystem::path dir) { R().dir = std::move(dir); }
-const std::filesystem::path& AnimationTimelines::directory() { return R().dir; }
-void AnimationTimelines::Clear() { R().timelines.clear(); }
+void AnimationTimelines::SetDirectory(std::filesystem::path dir) { Raw().dir = std::move(dir); }
+std::filesystem::path AnimationTimelines::directory() { return Folder(); }
+void AnimationTimelines::Clear() {
+  R().timelines.clear();
+  R().readOnDemand.clear();
+}
 
 }  // namespace torvane::engine

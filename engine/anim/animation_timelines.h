@@ -10,8 +10,8 @@
 namespace torvane::engine {
 
 /// The registry of animation timelines by name. Timelines are registered from code or loaded
-/// from `NAME.anim.json` files in the animations directory (by default the source tree's
-/// assets/animations), found on first use:
+/// from `NAME.anim.json` files in the animations directory (by default the assets folder's
+/// animations/), found on first use:
 ///
 ///   { "length": 2.0, "loop": false,
 ///     "events": [ { "time": 0.5, "function": "ShowTwo" },
@@ -37,8 +37,10 @@ class AnimationTimelines {
   static bool LoadFile(const std::filesystem::path& file);
   /// Loads every *.anim.json in a directory; returns how many loaded.
   static int LoadDirectory(const std::filesystem::path& dir);
+  /// Reads timeline files from `dir` instead; an empty path goes back to the assets folder's.
+  /// Timelines read from another folder's files are forgotten.
   static void SetDirectory(std::filesystem::path dir);
-  static const std::filesystem::path& directory();
+  static std::filesystem::path directory();
   /// Parses timeline JSON text into a timeline called `name` (unless the text gives one);
   /// false with the reason when the text is not a valid timeline.
   static bool Parse(std::string_view json, std::string name, AnimationTimeline& out, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animation_timelines.h"
@@ -11,6 +12,11 @@
 
 namespace torvane::engine {
 namespace {
+
+// Bounds on one step's work, whatever the timeline: a frame never spends long in events.
+constexpr int kMaxWrapsPerStep = 1000;
+constexpr std::size_t kMaxEventsPerStep = 4096;
+constexpr double kLongestStep = 1e9;
 
 /// Splits "Type.Operation" into its parts; a plain name has no type.
 void SplitFunction(const std::string& function, std::string_view& type, std::string_view& op) {
@@ -134,23 +140,28 @@ void Animator::Advance(double seconds) {
   const std::shared_ptr<const AnimationTimeline> tl = timeline_;
   auto interrupted = [&] { return !self || playCount_ != play || !playing_; };
 
-  double from = time_, to = time_ + seconds;
+  double from = time_, to = time_ + std::min(seconds, kLongestStep);
   bool inclusive = justStarted_;
   justStarted_ = false;
+  // Events are sorted: each pass starts at the first one due, and a step fires a bounded number, so
+  // that a long timeline or a tiny loop costs no more per frame than a short one.
+  std::size_t fired = 0;
   for (int wraps = 0;; ++wraps) {
     const double end = std::min(to, tl->length);
-    for (const AnimationEvent& e : tl->events) {
-      if (e.time < from || (!inclusive && e.time <= from)) continue;
-      if (e.time > end) break;
-      time_ = e.time;
-      Fire(*tl, e);
+    const auto byTime = [](const AnimationEvent& e, double t) { return e.time < t; };
+    const auto afterTime = [](double t, const AnimationEvent& e) { return t < e.time; };
+    auto e = inclusive ? std::lower_bound(tl->events.begin(), tl->events.end(), from, byTime)
+                       : std::upper_bound(tl->events.begin(), tl->events.end(), from, afterTime);
+    for (; e != tl->events.end() && e->time <= end; ++e, ++fired) {
+      time_ = e->time;
+      Fire(*tl, *e);
       if (interrupted()) return;
     }
     if (to < tl->length) {
       time_ = to;
       return;
     }
-    if (!tl->loop || tl->length <= 0 || wraps >= 1000) {
+    if (!tl->loop || tl->length <= 0 || wraps >= kMaxWrapsPerStep || fired >= kMaxEventsPerStep) {
       if (tl->loop && tl->length > 0) {  // a huge step over a tiny loop: skip the rest of it
         time_ = std::fmod(to, tl->length);
         return;

@@ -3,14 +3,19 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/run_context.h"
 #include "engine/log/log.h"
 
 namespace torvane::engine {
 namespace {
 
 std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& Table() {
-  static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> t;
-  return t;
+  return RunContext::Current().Get<AudioClipTable>().clips;
+}
+
+const AudioClipTable* FindTable() {
+  RunContext* run = RunContext::CurrentOrNull();
+  return run ? run->Find<AudioClipTable>() : nullptr;
 }
 
 }  // namespace
@@ -44,16 +49,22 @@ bool AudioClips::SetSamples(const std::string& name, std::vector<float> samples,
 }
 
 std::shared_ptr<const AudioClip> AudioClips::Find(std::string_view name) {
-  auto it = Table().find(name);
-  return it == Table().end() ? nullptr : it->second;
+  const AudioClipTable* table = FindTable();
+  if (!table) return nullptr;
+  auto it = table->clips.find(name);
+  return it == table->clips.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> AudioClips::Names() {
   std::vector<std::string> out;
-  for (const auto& [n, _] : Table()) out.push_back(n);
+  if (const AudioClipTable* table = FindTable())
+    for (const auto& [n, _] : table->clips) out.push_back(n);
   return out;
 }
 
-void AudioClips::Clear() { Table().clear(); }
+void AudioClips::Clear() {
+  if (RunContext* run = RunContext::CurrentOrNull())
+    if (AudioClipTable* table = run->Find<AudioClipTable>()) table->clips.clear();
+}
 
 }  // namespace torvane::engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,7 +10,14 @@
 
 namespace torvane::engine {
 
-/// The registry of sound clips by name, shared by every scene.
+/// The sound clips of a run by name. The host keeps one, loaded from the assets, and installs it
+/// in each run (a scenario run gets a fresh one per file); tests get one per test.
+struct AudioClipTable {
+  std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips;
+};
+
+/// The current run's clips (its AudioClipTable), shared by every scene of the run. Registering
+/// without a table installed throws MissingService; a lookup then finds nothing.
 class AudioClips {
  public:
   AudioClips() = delete;

@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/audio/audio_clips.h"
+#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 
 namespace torvane::engine {
@@ -100,10 +99,10 @@ int WavClips::LoadFolder(const std::filesystem::path& folder) {
   int loaded = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (entry.path().extension() != ".wav") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto decoded = Decode(bytes, error);
+    const auto text = ReadAssetFile(entry.path(), asset_kinds::Sound, error);
+    std::optional<Decoded> decoded;
+    if (text) decoded = Decode(std::vector<unsigned char>(text->begin(), text->end()), error);
     if (!decoded) {
       Log::Errorf("audio clip {} is not loaded: {}", entry.path().string(), error);
       continue;

@@ -70,6 +70,10 @@ struct State {
 
 RunValue<State> g_state;
 State& S() { return g_state.value(); }
+// Apart from the state so that Reset keeps them: bindings are project data, not input.
+RunValue<InputBindings> g_bindings{InputBindings::Defaults()};
+RunValue<std::filesystem::path> g_userBindings;
+RunValue<unsigned> g_bindingsGeneration{1u};
 
 bool Seen(std::int64_t fedAt) {
   const std::int64_t now = FrameNow();
@@ -126,12 +130,20 @@ void FinishTouch(TouchState& t, bool cancelled, Vec2 position) {
   }
 }
 
-float KeyAxis(Key negA, Key negB, Key posA, Key posB) {
-  auto held = [](Key k) { return S().keys[static_cast<std::size_t>(k)].held; };
-  float v = 0;
-  if (held(negA) || held(negB)) v -= 1;
-  if (held(posA) || held(posB)) v += 1;
-  return v;
+bool AnyHeld(const std::vector<Key>& keys) {
+  return std::any_of(keys.begin(), keys.end(), [](Key k) { return S().keys[static_cast<std::size_t>(k)].held; });
+}
+
+float KeyAxis(const InputBindings::Axis& a) { return (AnyHeld(a.positive) ? 1.0f : 0.0f) - (AnyHeld(a.negative) ? 1.0f : 0.0f); }
+
+const std::vector<Key>* ButtonKeys(std::string_view name) {
+  const InputBindings& b = g_bindings.value();
+  if (auto it = b.buttons.find(name); it != b.buttons.end()) return &it->second;
+  if (auto it = b.menu.find(name); it != b.menu.end()) return &it->second;
+  auto& s = S();
+  if (s.reportedUnknown.insert("button:" + std::string(name)).second)
+    Log::Errorf("Input: there is no button named '{}' in the bindings", name);
+  return nullptr;
 }
 
 std::optional<Key> NamedKey(std::string_view name) {
@@ -162,14 +174,59 @@ float Input::GetAxis(std::string_view name) {
   }
   auto fed = s.fedAxes.find(name);
   const float fedValue = fed == s.fedAxes.end() ? 0.0f : fed->second;
-  if (name == kHorizontal)
-    return std::clamp(fedValue + KeyAxis(Key::LeftArrow, Key::A, Key::RightArrow, Key::D), -1.0f, 1.0f);
-  if (name == kVertical)
-    return std::clamp(fedValue + KeyAxis(Key::DownArrow, Key::S, Key::UpArrow, Key::W), -1.0f, 1.0f);
-  if (fed != s.fedAxes.end()) return fedValue;
+  const auto& axes = g_bindings.value().axes;
+  if (auto a = axes.find(name); a != axes.end()) return std::clamp(fedValue + KeyAxis(a->second), -1.0f, 1.0f);
+  if (fed != s.fedAxes.end() || name == kHorizontal || name == kVertical) return fedValue;
   if (s.reportedUnknown.insert("axis:" + std::string(name)).second)
     Log::Errorf("Input: axis '{}' is not set up", name);
   return 0;
+}
+
+float Input::GetAxisKeys(std::string_view name) {
+  const auto& axes = g_bindings.value().axes;
+  const auto a = axes.find(name);
+  return a == axes.end() ? 0.0f : KeyAxis(a->second);
+}
+
+float Input::GetAxisFed(std::string_view name) {
+  const auto& fed = S().fedAxes;
+  const auto it = fed.find(name);
+  return it == fed.end() ? 0.0f : std::clamp(it->second, -1.0f, 1.0f);
+}
+
+bool Input::GetButton(std::string_view name) {
+  const auto* keys = ButtonKeys(name);
+  return keys && AnyHeld(*keys);
+}
+
+bool Input::GetButtonDown(std::string_view name) {
+  const auto* keys = ButtonKeys(name);
+  return keys && std::any_of(keys->begin(), keys->end(), [](Key k) { return GetKeyDown(k); });
+}
+
+bool Input::GetButtonUp(std::string_view name) {
+  const auto* keys = ButtonKeys(name);
+  return keys && std::any_of(keys->begin(), keys->end(), [](Key k) { return GetKeyUp(k); }) && !AnyHeld(*keys);
+}
+
+const InputBindings& Input::bindings() { return g_bindings.value(); }
+void Input::SetBindings(InputBindings bindings) {
+  g_bindings = std::move(bindings);
+  ++g_bindingsGeneration.value();
+}
+unsigned Input::bindingsGeneration() { return g_bindingsGeneration; }
+void Input::SetUserBindingsFile(std::filesystem::path file) { g_userBindings = std::move(file); }
+
+bool Input::RebindKeys(std::string_view name, const std::vector<Key>& keys) {
+  InputBindings changed = g_bindings.value();
+  if (!changed.RebindKeys(name, keys)) {
+    Log::Errorf("Input: cannot bind those keys to '{}': no such binding, or not keyboard keys", name);
+    return false;
+  }
+  const std::filesystem::path& file = g_userBindings.value();
+  if (!file.empty() && !changed.SaveUserCopy(file)) return false;
+  SetBindings(std::move(changed));
+  return true;
 }
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/input/input_bindings.h"
 #include "engine/input/key.h"
 #include "engine/input/touch.h"
 
@@ -38,10 +40,29 @@ class Input {
   static bool GetMouseButtonUp(int button);
   /// Pointer position in pixels from the bottom-left corner.
   static Vec2 mousePosition();
-  /// "Mouse X", "Mouse Y" (movement this frame), "Mouse ScrollWheel" (scroll this frame),
-  /// "Horizontal", "Vertical" (arrow/WASD keys plus any fed value, -1..1), or an axis fed
-  /// by SetAxis. An unknown name is an error in the log and reads 0.
+  /// "Mouse X", "Mouse Y" (movement this frame), "Mouse ScrollWheel" (scroll this frame), an
+  /// axis of the bindings ("Horizontal", "Vertical": its keys plus any fed value, -1..1), or an
+  /// axis fed by SetAxis. An unknown name is an error in the log and reads 0.
   static float GetAxis(std::string_view name);
+  /// The keys' share of a bound axis alone (-1, 0 or 1): what is pressed rather than steered.
+  static float GetAxisKeys(std::string_view name);
+  /// The fed (stick) share of an axis alone.
+  static float GetAxisFed(std::string_view name);
+  /// A named button or menu action of the bindings ("Handbrake", "submit") is held, went down
+  /// or went up this frame through any of its keys. An unknown name is an error in the log.
+  static bool GetButton(std::string_view name);
+  static bool GetButtonDown(std::string_view name);
+  static bool GetButtonUp(std::string_view name);
+  /// The bindings in use: the defaults until SetBindings.
+  static const InputBindings& bindings();
+  static void SetBindings(InputBindings bindings);
+  /// Changes whenever the bindings do, so that what shows them can tell.
+  static unsigned bindingsGeneration();
+  /// Where the player's copy of the key bindings is written; empty (the default): nowhere.
+  static void SetUserBindingsFile(std::filesystem::path file);
+  /// Gives a binding new keyboard keys (InputBindings::RebindKeys) and writes the player's copy
+  /// when there is a place for it; false, changing nothing, for an unknown name or a bad key.
+  static bool RebindKeys(std::string_view name, const std::vector<Key>& keys);
   static int touchCount();
   /// Touch `index` of this frame; out of range is an error in the log and reads a default touch.
   static Touch GetTouch(int index);

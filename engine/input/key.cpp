@@ -17,6 +17,8 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNa
     "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
     "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "PadA", "PadB", "PadX", "PadY", "PadLeftShoulder", "PadRightShoulder", "PadBack", "PadStart",
+    "PadDpadUp", "PadDpadDown", "PadDpadLeft", "PadDpadRight", "PadLeftTrigger", "PadRightTrigger",
 };
 
 struct Alias {
@@ -43,6 +45,31 @@ std::string Lower(std::string_view s) {
 std::string_view KeyName(Key key) {
   const auto i = static_cast<std::size_t>(key);
   return i < kNames.size() ? kNames[i] : std::string_view("None");
+}
+
+std::string_view KeyLabel(Key key) {
+  switch (key) {
+    case Key::UpArrow: return "Up";
+    case Key::DownArrow: return "Down";
+    case Key::LeftArrow: return "Left";
+    case Key::RightArrow: return "Right";
+    case Key::LeftShift: return "Shift";
+    case Key::RightShift: return "Right Shift";
+    case Key::LeftControl: return "Ctrl";
+    case Key::RightControl: return "Right Ctrl";
+    case Key::LeftAlt: return "Alt";
+    case Key::RightAlt: return "Right Alt";
+    case Key::Return: return "Enter";
+    case Key::Escape: return "Esc";
+    case Key::PadA: return "Pad A";
+    case Key::PadB: return "Pad B";
+    case Key::PadX: return "Pad X";
+    case Key::PadY: return "Pad Y";
+    default: break;
+  }
+  const std::string_view name = KeyName(key);
+  if (name.size() == 6 && name.substr(0, 5) == "Alpha") return name.substr(5);
+  return name;
 }
 
 std::optional<Key> KeyFromName(std::string_view name) {

@@ -20,6 +20,13 @@ namespace torvane::engine {
 
 namespace {
 
+// What one mesh may hold: Detour's tile references keep 14 bits for the tile, and Recast converts
+// heights to int cells.
+constexpr double kMaxTiles = 1 << 14;
+constexpr double kMaxHeightCells = 1'000'000;
+constexpr int kMaxTileCells = 4096;
+constexpr double kMaxAgentCells = 10'000;
+
 void AddTriangle(NavGeometry& g, int a, int b, int c) {
   // Surfaces count whichever way they are wound: flip the ones that face down.
   const float* va = &g.vertices[3 * static_cast<std::size_t>(a)];
@@ -257,9 +264,15 @@ dtNavMesh* BuildNavMesh(const NavGeometry& g, const NavMeshSettings& s, std::str
     error = "no navigation-static boxes or meshes";
     return nullptr;
   }
-  if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0 || s.agentMaxClimb < 0 ||
-      s.tileSize < 16) {
-    error = "settings out of range (cell sizes and agent height must be above 0, tile size at least 16 cells)";
+  // Agent sizes become whole cell counts: bounded in cells, so that none overflows an int.
+  const auto cells = [](float metres, float cell) { return static_cast<double>(metres) / cell; };
+  if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0) ||
+      !(s.agentMaxClimb >= 0) || !std::isfinite(s.agentMaxSlope) || s.tileSize < 16 || s.tileSize > kMaxTileCells ||
+      !(cells(s.agentHeight, s.cellHeight) <= kMaxAgentCells) || !(cells(s.agentMaxClimb, s.cellHeight) <= kMaxAgentCells) ||
+      !(cells(s.agentRadius, s.cellSize) <= kMaxAgentCells) || !(cells(12.0f, s.cellSize) <= kMaxAgentCells)) {
+    error = fmt::format("settings out of range (cell sizes and agent height must be above 0, agent sizes at most {} "
+                        "cells, tile size {} to {} cells)",
+                        kMaxAgentCells, 16, kMaxTileCells);
     return nullptr;
   }
   rcConfig cfg;
@@ -284,6 +297,20 @@ dtNavMesh* BuildNavMesh(const NavGeometry& g, const NavMeshSettings& s, std::str
   cfg.detailSampleDist = s.cellSize * 6;
   cfg.detailSampleMaxError = s.cellHeight;
 
+  // Counted in doubles before any int holds them: a box of 10^7 m overflows the cell and tile counts.
+  const double spanX = static_cast<double>(g.bmax[0]) - g.bmin[0], spanY = static_cast<double>(g.bmax[1]) - g.bmin[1];
+  const double spanZ = static_cast<double>(g.bmax[2]) - g.bmin[2];
+  if (!std::isfinite(spanX) || !std::isfinite(spanY) || !std::isfinite(spanZ)) {
+    error = "the navigation-static geometry has coordinates that are not finite numbers";
+    return nullptr;
+  }
+  const double tilesX = std::ceil((spanX / cfg.cs + 0.5) / cfg.tileSize), tilesZ = std::ceil((spanZ / cfg.cs + 0.5) / cfg.tileSize);
+  if (tilesX * tilesZ > kMaxTiles || spanY / cfg.ch > kMaxHeightCells) {
+    error = fmt::format("the navigation-static geometry spans {:.0f} x {:.0f} x {:.0f} m: {:.0f} tiles of {} cells and {:.0f} "
+                        "cells high, more than the {} tiles and {} cells a mesh may hold; raise the tile or cell size",
+                        spanX, spanY, spanZ, tilesX * tilesZ, cfg.tileSize, spanY / cfg.ch, kMaxTiles, kMaxHeightCells);
+    return nullptr;
+  }
   int gw = 0, gh = 0;
   rcCalcGridSize(g.bmin, g.bmax, cfg.cs, &gw, &gh);
   const int tw = (gw + cfg.tileSize - 1) / cfg.tileSize;

@@ -1,3 +1,4 @@
+#include "engine/core/run_context.h"
 #include "engine/nav/nav_mesh_world.h"
 
 #include <DetourCommon.h>
@@ -44,7 +45,10 @@ NavMeshWorld& NavMeshWorld::Install(World& world) {
   return nav;
 }
 
-NavMeshWorld& NavMeshWorld::Current() { return PerWorld<NavMeshWorld>::Get(World::Current()); }
+NavMeshWorld& NavMeshWorld::Current() {
+  if (NavMeshWorld* n = PerWorld<NavMeshWorld>::Find(World::Current())) return *n;
+  throw MissingService("NavMeshWorld: this world has no navigation (NavMeshWorld::Install)");
+}
 
 void NavMeshWorld::OnSceneLoaded() {
   // A scene without marked geometry (a menu) keeps the old way: a query there builds, and says why

@@ -29,17 +29,23 @@ void Track(Collider& a, Collider& b, bool trigger, const Vec3& point, const Vec3
   PairEntry e;
   e.a = a.id();
   e.b = b.id();
+  const Rigidbody* ra = PhysicsImpl::OwnerOf(a);
+  const Rigidbody* rb = PhysicsImpl::OwnerOf(b);
+  e.identityA = ra ? ra->id() : a.id();
+  e.identityB = rb ? rb->id() : b.id();
   e.trigger = trigger;
   e.point = point;
   e.normal = normalTowardA;
   if (Less(e.b, e.a)) {
     std::swap(e.a, e.b);
+    std::swap(e.identityA, e.identityB);
     e.normal = -e.normal;
   }
   auto& tracked = physics->impl().tracked;
   const auto at = std::lower_bound(tracked.begin(), tracked.end(), e, KeyLess);
   if (at != tracked.end() && at->a == e.a && at->b == e.b) return;
   tracked.insert(at, e);
+  physics->impl().OpenGroupFor(e);
 }
 
 /// The components a collider's callbacks reach, as ids: its object's, then its body object's.

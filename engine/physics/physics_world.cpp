@@ -1,3 +1,4 @@
+#include "engine/core/run_context.h"
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -29,7 +30,10 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Install(World& world) { return PerWorld<PhysicsWorld>::Get(world); }
 
-PhysicsWorld& PhysicsWorld::Current() { return Install(World::Current()); }
+PhysicsWorld& PhysicsWorld::Current() {
+  if (PhysicsWorld* p = PerWorld<PhysicsWorld>::Find(World::Current())) return *p;
+  throw MissingService("PhysicsWorld: this world has no physics (PhysicsWorld::Install)");
+}
 
 PhysicsImpl& PhysicsImpl::Current() { return PhysicsWorld::Current().impl(); }
 
@@ -424,6 +428,20 @@ void PhysicsImpl::ApplyGravity(BodyRecord& r) {
 
 void PhysicsImpl::PurgePairs(ObjectId id) {
   std::erase_if(tracked, [id](const PairEntry& e) { return e.a == id || e.b == id; });
+  // A group ends unreported with its last pair; one whose first pair went on with the others
+  // leaves with one of those.
+  std::erase_if(contactGroups, [this](ContactGroup& g) {
+    if (g.first.a != g.first.b) {
+      for (const PairEntry& e : tracked)
+        if (e.a == g.first.a && e.b == g.first.b) return false;
+    }
+    for (const PairEntry& e : tracked)
+      if (SameGroup(GroupOf(e), g)) {
+        g.first = e;
+        return false;
+      }
+    return true;
+  });
 }
 
 btRigidBody* PhysicsImpl::BulletBody(Rigidbody& rb) { return rb.record_ ? rb.record_->world->Live(*rb.record_) : nullptr; }

@@ -101,12 +101,43 @@ struct BodyRecord {
 /// A pair of colliders that touch (or overlap, for triggers); a < b.
 struct PairEntry {
   ObjectId a, b;
+  /// What each side is in contacts: its body, or the collider itself when it has none.
+  ObjectId identityA, identityB;
   bool trigger = false;
   float distance = 0;
   Vec3 point{0, 0, 0};
   Vec3 normal{0, 0, 0};  // pushes a away from b
   Vec3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
 };
+
+/// Two things in contact, whatever the number of their colliders that touch: its enter and exit are
+/// reported once, with the colliders of the pair that opened it.
+struct ContactGroup {
+  ObjectId low, high;  // the two identities, ordered
+  bool trigger = false;
+  PairEntry first;
+};
+
+inline bool IdLess(ObjectId x, ObjectId y) {
+  return x.slot != y.slot ? x.slot < y.slot : x.generation < y.generation;
+}
+inline ContactGroup GroupOf(const PairEntry& e) {
+  ContactGroup g;
+  const bool ordered = !IdLess(e.identityB, e.identityA);
+  g.low = ordered ? e.identityA : e.identityB;
+  g.high = ordered ? e.identityB : e.identityA;
+  g.trigger = e.trigger;
+  g.first = e;
+  return g;
+}
+inline bool SameGroup(const ContactGroup& x, const ContactGroup& y) {
+  return x.low == y.low && x.high == y.high && x.trigger == y.trigger;
+}
+inline bool GroupLess(const ContactGroup& x, const ContactGroup& y) {
+  if (x.low != y.low) return IdLess(x.low, y.low);
+  if (x.high != y.high) return IdLess(x.high, y.high);
+  return x.trigger < y.trigger;
+}
 
 struct PairEvent {
   enum Kind { kTriggerEnter, kTriggerExit, kContactEnter } kind;
@@ -150,6 +181,8 @@ struct PhysicsImpl {
   bool structureDirty = false;
 
   std::vector<PairEntry> tracked, candidates, next;
+  /// Open contact groups, sorted by key; rebuilt from the tracked pairs each step.
+  std::vector<ContactGroup> contactGroups, nextContactGroups;
   std::vector<PairEvent> events;
   std::vector<ObjectId> receivers;
   std::vector<ObjectId> moved;  // SyncStatics' list of watched objects that moved
@@ -215,6 +248,10 @@ struct PhysicsImpl {
   void WriteBack(BodyRecord& r);
   void SyncTriggers(BodyRecord& r);
   void ScanPairs();
+  /// Opens and closes the contact groups after the tracked pairs changed, queuing their events.
+  void RegroupPairs();
+  /// Records a pair that touches from now on (already in `tracked`); true when it opens a group.
+  bool OpenGroupFor(const PairEntry& e);
   void Dispatch();
   void SendTrigger(ObjectId receiver, ObjectId other, bool enter);
   void SendContact(ObjectId receiver, ObjectId other, const PairEntry& pair, bool receiverIsA);

@@ -18,6 +18,9 @@ bool Less(ObjectId x, ObjectId y) { return x.slot != y.slot ? x.slot < y.slot : 
 bool KeyLess(const PairEntry& x, const PairEntry& y) { return x.a != y.a ? Less(x.a, y.a) : Less(x.b, y.b); }
 bool SameKey(const PairEntry& x, const PairEntry& y) { return x.a == y.a && x.b == y.b; }
 
+/// What a collider is in contacts: the body it belongs to, or itself.
+ObjectId IdentityOf(const ColliderProxy& p) { return p.body ? p.body->id : p.id; }
+
 btTransform ColliderPose(const Collider& c, const glm::mat4& objectMatrix) {
   const Vec3 at(objectMatrix * glm::vec4(c.center(), 1.0f));
   return btTransform(ToBt(c.transform().rotation()), ToBt(at));
@@ -249,6 +252,8 @@ void PhysicsImpl::ScanPairs() {
       if (!e.trigger && !Dynamic(*p0) && !Dynamic(*p1)) continue;
       e.a = p0->id;
       e.b = p1->id;
+      e.identityA = IdentityOf(*p0);
+      e.identityB = IdentityOf(*p1);
       e.distance = pt.getDistance();
       const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
       e.point = FromBt(mid);
@@ -257,6 +262,7 @@ void PhysicsImpl::ScanPairs() {
       e.velocityB = PointVelocity(*p1, mid);
       if (Less(e.b, e.a)) {
         std::swap(e.a, e.b);
+        std::swap(e.identityA, e.identityB);
         std::swap(e.velocityA, e.velocityB);
         e.normal = -e.normal;
       }
@@ -275,17 +281,13 @@ void PhysicsImpl::ScanPairs() {
   std::size_t i = 0, j = 0;
   while (i < tracked.size() || j < candidates.size()) {
     if (j == candidates.size() || (i < tracked.size() && KeyLess(tracked[i], candidates[j]))) {
-      if (tracked[i].trigger) events.push_back({PairEvent::kTriggerExit, tracked[i]});
       ++i;
     } else if (i == tracked.size() || KeyLess(candidates[j], tracked[i])) {
       const PairEntry& c = candidates[j];
       // Solids touch from Bullet's first contact point (within its contact margin), the step in which
       // the solver starts acting, so the approach speed is still there to report. Triggers wait for a
       // real overlap. Either lasts while Bullet keeps any point of the pair, so resting does not flicker.
-      if (!c.trigger || c.distance <= 0) {
-        next.push_back(c);
-        events.push_back({c.trigger ? PairEvent::kTriggerEnter : PairEvent::kContactEnter, c});
-      }
+      if (!c.trigger || c.distance <= 0) next.push_back(c);
       ++j;
     } else {
       next.push_back(candidates[j]);
@@ -294,6 +296,45 @@ void PhysicsImpl::ScanPairs() {
     }
   }
   tracked.swap(next);
+  RegroupPairs();
+}
+
+// A body meets something once, however many of its colliders touch it and in whichever steps they
+// begin and end: a car's shell and its body box crossing a line are one crossing.
+void PhysicsImpl::RegroupPairs() {
+  nextContactGroups.clear();
+  for (const PairEntry& e : tracked) nextContactGroups.push_back(GroupOf(e));
+  std::sort(nextContactGroups.begin(), nextContactGroups.end(), [](const ContactGroup& x, const ContactGroup& y) {
+    if (!SameGroup(x, y)) return GroupLess(x, y);
+    return x.first.distance < y.first.distance;  // a group opened by several pairs at once shows its deepest
+  });
+  nextContactGroups.erase(std::unique(nextContactGroups.begin(), nextContactGroups.end(), SameGroup),
+                          nextContactGroups.end());
+  std::size_t i = 0, j = 0;
+  while (i < contactGroups.size() || j < nextContactGroups.size()) {
+    if (j == nextContactGroups.size() || (i < contactGroups.size() && GroupLess(contactGroups[i], nextContactGroups[j]))) {
+      if (contactGroups[i].trigger) events.push_back({PairEvent::kTriggerExit, contactGroups[i].first});
+      ++i;
+    } else if (i == contactGroups.size() || GroupLess(nextContactGroups[j], contactGroups[i])) {
+      const ContactGroup& g = nextContactGroups[j];
+      events.push_back({g.trigger ? PairEvent::kTriggerEnter : PairEvent::kContactEnter, g.first});
+      ++j;
+    } else {
+      // still open: it leaves with the colliders it entered with
+      nextContactGroups[j].first = contactGroups[i].first;
+      ++i;
+      ++j;
+    }
+  }
+  contactGroups.swap(nextContactGroups);
+}
+
+bool PhysicsImpl::OpenGroupFor(const PairEntry& e) {
+  const ContactGroup g = GroupOf(e);
+  const auto at = std::lower_bound(contactGroups.begin(), contactGroups.end(), g, GroupLess);
+  if (at != contactGroups.end() && SameGroup(*at, g)) return false;
+  contactGroups.insert(at, g);
+  return true;
 }
 
 void PhysicsImpl::Dispatch() {

@@ -28,5 +28,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) { Current().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Current().DeleteAll(); }
 void PlayerPrefs::Save() { Current().Save(); }
 std::vector<std::string> PlayerPrefs::Keys() { return Current().Keys(); }
+bool PlayerPrefs::Repaired() { return Current().Repaired(); }
+std::optional<std::string> PlayerPrefs::TakeRepairNotice() { return Current().TakeRepairNotice(); }
 
 }  // namespace torvane::engine

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class PlayerPrefs {
   static void Save();
   /// Every key of the current store, in byte order.
   static std::vector<std::string> Keys();
+  /// True when the current store was found damaged and repaired in this run.
+  static bool Repaired();
+  /// What the current store's repair restored and lost, once; nothing when there was none.
+  static std::optional<std::string> TakeRepairNotice();
 };
 
 }  // namespace torvane::engine

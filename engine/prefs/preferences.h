@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ class Preferences {
   void Save() { DoSave(); }
   /// Every key, in byte order.
   std::vector<std::string> Keys() const { return DoKeys(); }
+  /// True when the store was found damaged and repaired since it opened: what it holds is the
+  /// player's progress as far as it could be read, not a store that arrived from elsewhere.
+  bool Repaired() const { return DoRepaired(); }
+  /// What the repair restored and what it could not, for the player: given once, then nothing.
+  std::optional<std::string> TakeRepairNotice() { return DoTakeRepairNotice(); }
 
  protected:
   Preferences() = default;
@@ -47,6 +53,8 @@ class Preferences {
   virtual void DoDeleteAll() = 0;
   virtual void DoSave() = 0;
   virtual std::vector<std::string> DoKeys() const = 0;
+  virtual bool DoRepaired() const { return false; }
+  virtual std::optional<std::string> DoTakeRepairNotice() { return std::nullopt; }
 };
 
 }  // namespace torvane::engine

@@ -307,43 +307,6 @@ Opened TryOpen(const std::filesystem::path& path) {
 
 namespace {
 
-// Copies a backup into a new database at `to` through SQLite, which also rolls back
-// a refresh that a crash interrupted. False, with why, when the backup is unusable.
-bool RestoreBackup(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why) {
-  sqlite3* src = nullptr;
-  sqlite3* dst = nullptr;
-  int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr);
-  bool ok = rc == SQLITE_OK;
-  if (!ok) why = Describe(src, rc);
-  if (ok) {
-    bool fresh = false;
-    const Problem p = CheckSchema(src, fresh);
-    ok = p.kind == OpenFailure::None && !fresh;
-    if (!ok) why = fresh ? std::string("the backup is empty") : p.reason;
-  }
-  if (ok) {
-    rc = sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    ok = rc == SQLITE_OK;
-    if (!ok) why = Describe(dst, rc);
-  }
-  if (ok) {
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    ok = b != nullptr;
-    if (b) {
-      ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
-      ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
-    }
-    if (!ok) why = Describe(dst, sqlite3_errcode(dst));
-  }
-  sqlite3_close_v2(dst);
-  sqlite3_close_v2(src);
-  if (!ok) {
-    std::error_code ec;
-    for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(WithSuffix(to, suffix), ec);
-  }
-  return ok;
-}
-
 // Builds a new database beside `path` and renames it into place once its schema is
 // committed, so that a crash while the game starts for the first time never leaves an
 // empty file behind, which would read as a damaged one.
@@ -381,6 +344,242 @@ std::optional<std::string> NotAFile(const std::filesystem::path& path) {
 
 }  // namespace
 
+namespace {
+
+void RemoveWithCompanions(const std::filesystem::path& file) {
+  std::error_code ec;
+  for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(WithSuffix(file, suffix), ec);
+}
+
+bool SyncFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Keeps the damaged database and its log under `<file>.<tag>-<time>` while leaving them in
+// place, so that nothing is lost whenever the repair stops: hard links where the disk has them,
+// copies elsewhere.
+std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file, std::string_view tag,
+                                               std::string& error) {
+  namespace fs = std::filesystem;
+  const std::string stamp = UtcStamp();
+  fs::path target;
+  for (int n = 1;; ++n) {
+    target = WithSuffix(file, n > 1 ? fmt::format(".{}-{}-{}", tag, stamp, n) : fmt::format(".{}-{}", tag, stamp));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(target, ec)) && !fs::exists(fs::symlink_status(WithSuffix(target, "-wal"), ec)))
+      break;
+  }
+  for (std::string_view suffix : {"", "-wal"}) {
+    const fs::path from = WithSuffix(file, suffix), to = WithSuffix(target, suffix);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(from, ec))) continue;
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      fs::copy_file(from, to, ec);
+      if (ec || !SyncFile(to)) {
+        error = "cannot keep a copy of " + from.string() + " as " + to.string() + ": " + (ec ? ec.message() : "fsync failed");
+        RemoveWithCompanions(target);
+        return std::nullopt;
+      }
+    }
+  }
+  SyncDirectory(file.parent_path());
+  return target;
+}
+
+// A repair is built in `<db>.repair`; once whole and synced it is renamed `<db>.repaired`, and only
+// then does it replace the damaged database. A start that finds `.repaired` finishes the job.
+constexpr std::string_view kBuildingSuffix = ".repair";
+constexpr std::string_view kBuiltSuffix = ".repaired";
+// The repaired file carries what the player is to be told, so that the message survives a kill
+// between the repair and the screen that shows it.
+constexpr const char* kNoteTable = "repair_note";
+
+struct RepairPlan {
+  std::filesystem::path path;
+  std::filesystem::path aside;
+  std::string damage;
+};
+
+struct RepairResult {
+  std::string logLine;
+  std::string notice;
+};
+
+int Upsert(sqlite3* h, const std::vector<PrefsSalvage::Row>& rows) {
+  Stmt st;
+  int rc = Prepare(h, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", st);
+  for (auto it = rows.begin(); rc == SQLITE_OK && it != rows.end(); ++it) {
+    sqlite3_bind_text(st.get(), 1, it->key.data(), static_cast<int>(it->key.size()), SQLITE_STATIC);
+    if (const int32_t* i = std::get_if<int32_t>(&it->value)) sqlite3_bind_int(st.get(), 2, *i);
+    else {
+      const std::string& text = std::get<std::string>(it->value);
+      sqlite3_bind_text(st.get(), 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    rc = sqlite3_step(st.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
+    sqlite3_reset(st.get());
+    sqlite3_clear_bindings(st.get());
+  }
+  return rc;
+}
+
+// Builds the repaired database from the backup (or from what is readable in a damaged one) with
+// every row still readable in the damaged file over it: the damaged file's rows are the newer.
+std::optional<RepairResult> BuildRepair(const RepairPlan& plan, std::string& why) {
+  namespace fs = std::filesystem;
+  const fs::path building = WithSuffix(plan.path, kBuildingSuffix);
+  const fs::path backup = WithSuffix(plan.path, SqlitePreferences::kBackupSuffix);
+  RemoveWithCompanions(building);
+  const PrefsSalvage::Result main = PrefsSalvage::Read(plan.path, kApplicationId);
+
+  sqlite3* dst = nullptr;
+  int rc = sqlite3_open_v2(building.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  const auto fail = [&](int code) -> std::optional<RepairResult> {
+    why = Describe(dst, code);
+    sqlite3_close_v2(dst);
+    RemoveWithCompanions(building);
+    return std::nullopt;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(dst, 1);
+
+  int64_t fromBackup = -1;  // rows of a whole backup; -1 when it could not be restored
+  std::string backupProblem;
+  PrefsSalvage::Result fromDamagedBackup;
+  std::error_code ec;
+  const fs::file_status backupStatus = fs::symlink_status(backup, ec);
+  if (!fs::exists(backupStatus)) {
+    backupProblem = "there is no backup";
+  } else if (!fs::is_regular_file(backupStatus)) {
+    backupProblem = fs::is_symlink(backupStatus) ? "the backup is a symbolic link, not followed" : "the backup is not a file";
+  } else {
+    sqlite3* src = nullptr;
+    // Read-write, so that a refresh a crash interrupted is rolled back before the copy.
+    rc = sqlite3_open_v2(backup.c_str(), &src, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    Problem p = rc == SQLITE_OK ? Problem{} : FromRc(src, rc);
+    bool fresh = false;
+    if (p.kind == OpenFailure::None) p = CheckSchema(src, fresh);
+    if (p.kind == OpenFailure::None && !fresh) {
+      sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+      bool copied = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+      copied = b && sqlite3_backup_finish(b) == SQLITE_OK && copied;
+      if (copied && QueryInt(dst, "SELECT count(*) FROM prefs", fromBackup) != SQLITE_OK) fromBackup = -1;
+      if (fromBackup < 0) backupProblem = "the backup cannot be copied: " + Describe(dst, sqlite3_errcode(dst));
+    } else {
+      backupProblem = fresh ? std::string("the backup is empty") : "the backup is damaged (" + p.reason + ")";
+    }
+    sqlite3_close_v2(src);
+    if (fromBackup < 0) fromDamagedBackup = PrefsSalvage::Read(backup, kApplicationId);
+  }
+  if (fromBackup < 0) {
+    // A copy that failed half-way may have left pages behind: start from an empty file.
+    sqlite3_close_v2(dst);
+    dst = nullptr;
+    RemoveWithCompanions(building);
+    rc = sqlite3_open_v2(building.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(dst, "PRAGMA page_size = 1024", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(dst, kCreateSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+  }
+
+  const std::size_t salvaged = main.rows.size(), backupSalvaged = fromDamagedBackup.rows.size();
+  const std::size_t unreadable = main.unreadablePages + main.damagedFrames;
+  std::string notice = "Your saved progress was damaged and has been repaired. ";
+  if (fromBackup >= 0)
+    notice += fmt::format("Restored {} value(s) from the backup and {} still readable in the damaged file.", fromBackup, salvaged);
+  else if (salvaged + backupSalvaged > 0)
+    notice += fmt::format("{}; restored {} value(s) still readable in the damaged file and {} in the backup.",
+                          backupProblem, salvaged, backupSalvaged);
+  else
+    notice = "Your saved progress was damaged and nothing in it could be read: the game starts over.";
+  if (unreadable > 0)
+    notice += fmt::format(" {} damaged part(s) of the file could not be read{}.", unreadable,
+                          fromBackup >= 0 ? "; what they held is as it was at the last backup" : "; what they held is lost");
+  else if (fromBackup >= 0 || salvaged > 0)
+    notice += " Nothing readable was lost.";
+  notice += " The damaged file is kept as " + plan.aside.filename().string() + ".";
+
+  rc = sqlite3_exec(dst, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = Upsert(dst, fromDamagedBackup.rows);
+  if (rc == SQLITE_OK) rc = Upsert(dst, main.rows);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(dst, fmt::format("DROP TABLE IF EXISTS {0}; CREATE TABLE {0}(text TEXT NOT NULL)", kNoteTable).c_str(),
+                      nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    Stmt st;
+    rc = Prepare(dst, "INSERT INTO repair_note(text) VALUES(?1)", st);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st.get(), 1, notice.data(), static_cast<int>(notice.size()), SQLITE_STATIC);
+      rc = sqlite3_step(st.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(dst);
+    }
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  rc = sqlite3_close_v2(dst);
+  dst = nullptr;
+  if (rc != SQLITE_OK || !SyncFile(building)) return fail(rc != SQLITE_OK ? rc : SQLITE_IOERR_FSYNC);
+  const fs::path built = WithSuffix(plan.path, kBuiltSuffix);
+  fs::rename(building, built, ec);
+  if (ec) {
+    why = "cannot rename " + building.string() + ": " + ec.message();
+    RemoveWithCompanions(building);
+    return std::nullopt;
+  }
+  SyncDirectory(plan.path.parent_path());
+
+  RepairResult out;
+  out.notice = notice;
+  const std::string head = fmt::format("Preferences: database {} is damaged ({}); moved it to {}", plan.path.string(),
+                                       plan.damage, plan.aside.string());
+  if (fromBackup >= 0)
+    out.logLine = fmt::format("{}; restored {} value(s) from the backup {} and {} still readable in the damaged file", head,
+                              fromBackup, backup.string(), salvaged);
+  else if (backupProblem == "there is no backup")
+    out.logLine = fmt::format("{}; no backup to restore; started a fresh one with the {} value(s) still readable in it",
+                              head, salvaged);
+  else
+    out.logLine = fmt::format("{}; {}: started a fresh one with the {} value(s) still readable in it and {} in the backup",
+                              head, backupProblem, salvaged, backupSalvaged);
+  if (unreadable > 0) out.logLine += fmt::format("; {} damaged page(s) or log frame(s) could not be read", unreadable);
+  return out;
+}
+
+// Puts a built repair in the damaged database's place. The damaged log goes first: SQLite would
+// replay it into the repaired file. Both are kept aside already.
+bool InstallRepair(const std::filesystem::path& path, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (std::string_view suffix : {"-wal", "-shm"}) {
+    fs::remove(WithSuffix(path, suffix), ec);
+    if (ec) {
+      why = "cannot remove " + WithSuffix(path, suffix).string() + ": " + ec.message();
+      return false;
+    }
+  }
+  fs::rename(WithSuffix(path, kBuiltSuffix), path, ec);
+  if (ec) {
+    why = "cannot rename " + WithSuffix(path, kBuiltSuffix).string() + ": " + ec.message();
+    return false;
+  }
+  SyncDirectory(path.parent_path());
+  return true;
+}
+
+std::optional<std::string> RepairNote(sqlite3* h) {
+  int64_t tables = 0;
+  if (QueryInt(h, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'repair_note'", tables) != SQLITE_OK ||
+      tables == 0)
+    return std::nullopt;
+  std::vector<std::string> rows;
+  if (QueryColumn(h, "SELECT text FROM repair_note", rows) != SQLITE_OK || rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+}  // namespace
+
 std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::filesystem::path& dataDir, OpenError* error) {
   namespace fs = std::filesystem;
   const auto refuse = [&](const fs::path& where, std::string cause) -> std::unique_ptr<SqlitePreferences> {
@@ -396,6 +595,15 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::filesystem
   const fs::path path = dataDir / kFileName;
   if (auto why = NotAFile(path)) return refuse(path, *why);
 
+  // A repair that a kill stopped: a whole one goes in, a partial one starts over.
+  bool resumed = false;
+  if (fs::is_regular_file(fs::symlink_status(WithSuffix(path, kBuiltSuffix), ec))) {
+    std::string why;
+    if (!InstallRepair(path, why)) return refuse(path, "cannot finish an interrupted repair: " + why);
+    resumed = true;
+  }
+  RemoveWithCompanions(WithSuffix(path, kBuildingSuffix));
+
   // A file cut to nothing has lost its rows; SQLite would take it for a new database.
   std::optional<std::string> damage;
   if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0) damage = "the file is empty (0 bytes)";
@@ -406,61 +614,46 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::filesystem
     if (!aside) return refuse(WithSuffix(path, "-wal"), "a write-ahead log without its database, and it cannot be moved aside: " + why);
     Log::Warningf("Preferences: {}-wal had no database; moved it to {}-wal", path.string(), aside->string());
   }
+  // SQLite replays a log up to its first damaged frame and silently drops the rest.
+  if (!damage && fs::exists(path, ec))
+    if (const std::size_t lost = PrefsSalvage::UnreplayableFrames(path); lost > 0)
+      damage = fmt::format("its write-ahead log is damaged; {} committed page(s) after the damage would be dropped", lost);
 
-  bool handled = false;     // a damaged file was set aside in this call
-  bool fromBackup = false;  // the database in place is the restored backup
-  std::vector<PrefsSalvage::Row> salvaged;
-  std::string note;
-  const fs::path backup = WithSuffix(path, kBackupSuffix);
-  for (;;) {
-    if (damage) {
-      if (handled) return refuse(path, *damage);
-      handled = true;
-      std::string why;
-      auto aside = SetAside(path, "corrupt", why);
-      if (!aside) return refuse(path, "the database is damaged (" + *damage + ") and cannot be moved aside: " + why);
-      salvaged = PrefsSalvage::Read(*aside, kApplicationId);
-      if (fs::exists(backup, ec)) {
-        fromBackup = RestoreBackup(backup, path, why);
-        if (!fromBackup) Log::Warningf("Preferences: the backup {} cannot be restored: {}", backup.string(), why);
-      }
-      note = fmt::format("Preferences: database {} is damaged ({}); moved it to {}", path.string(), *damage, aside->string());
-      damage.reset();
-    }
+  std::optional<RepairResult> repaired;
+  if (!damage) {
     if (!fs::exists(path, ec)) {
       const Problem created = CreateFresh(path);
       if (created.kind != OpenFailure::None) return refuse(path, created.reason);
     }
     Opened opened = TryOpen(path);
+    if (opened.problem.kind == OpenFailure::Unusable) return refuse(path, opened.problem.reason);
     if (opened.problem.kind == OpenFailure::None) {
-      const std::size_t restored = fromBackup ? opened.values.Keys().size() : 0;
       std::unique_ptr<SqlitePreferences> store(new SqlitePreferences(path, std::move(opened.db), std::move(opened.values)));
-      if (handled) {
-        // The damaged file's rows are newer than the backup's, so they go over it.
-        for (PrefsSalvage::Row& row : salvaged) {
-          store->values_.Put(row.key, std::move(row.value));
-          store->pendingKeys_.insert(row.key);
-        }
-        store->Flush("restoring");
-        if (fromBackup)
-          Log::Errorf("{}; restored {} value(s) from the backup {} and {} still readable in the damaged file", note,
-                      restored, backup.string(), salvaged.size());
-        else
-          Log::Errorf("{}; no backup to restore; started a fresh one with the {} value(s) still readable in it", note,
-                      salvaged.size());
-      }
+      store->notice_ = RepairNote(store->db_->handle);
+      store->repaired_ = store->notice_.has_value();
+      if (resumed)
+        Log::Errorf("Preferences: finished the repair of {} that a stopped start had begun: {}", path.string(),
+                    store->notice_.value_or("the repaired file is in place"));
+      store->ReplayHeldChanges();
       return store;
     }
-    opened.db.reset();  // the file must be closed before it can be moved
-    if (fromBackup) {
-      Log::Warningf("Preferences: the backup {} cannot be used: {}", backup.string(), opened.problem.reason);
-      for (std::string_view suffix : {"", "-wal", "-shm"}) fs::remove(WithSuffix(path, suffix), ec);
-      fromBackup = false;
-      continue;
-    }
-    if (opened.problem.kind == OpenFailure::Unusable || handled) return refuse(path, opened.problem.reason);
     damage = opened.problem.reason;
   }
+
+  std::string why;
+  auto aside = KeepAside(path, "corrupt", why);
+  if (!aside) return refuse(path, "the database is damaged (" + *damage + ") and cannot be kept aside: " + why);
+  repaired = BuildRepair({path, *aside, *damage}, why);
+  if (!repaired) return refuse(path, "the database is damaged (" + *damage + ") and cannot be repaired: " + why);
+  if (!InstallRepair(path, why)) return refuse(path, "the database is damaged (" + *damage + ") and the repair cannot replace it: " + why);
+  Opened opened = TryOpen(path);
+  if (opened.problem.kind != OpenFailure::None) return refuse(path, opened.problem.reason);
+  std::unique_ptr<SqlitePreferences> store(new SqlitePreferences(path, std::move(opened.db), std::move(opened.values)));
+  store->notice_ = repaired->notice;
+  store->repaired_ = true;
+  Log::Errorf("{}", repaired->logLine);
+  store->ReplayHeldChanges();
+  return store;
 }
 
 SqlitePreferences::SqlitePreferences(std::filesystem::path path, std::unique_ptr<Db> db, MemoryPreferences values)
@@ -468,11 +661,148 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path path, std::unique_ptr
 
 SqlitePreferences::~SqlitePreferences() {
   if (HasUnwrittenChanges() && !Flush("closing")) {
-    Log::Errorf("Preferences: closing {} with {} change(s) the disk refused; they are lost",
-                path_.string(), pendingKeys_.size() + (deleteAllPending_ ? 1 : 0));
+    if (heldFd_ >= 0 && !holdFailing_)
+      Log::Errorf("Preferences: closing {} with {} change(s) it refused; they are kept in {} and stored at the next start",
+                  path_.string(), pendingKeys_.size() + (deleteAllPending_ ? 1 : 0),
+                  WithSuffix(path_, kHeldSuffix).string());
+    else
+      Log::Errorf("Preferences: closing {} with {} change(s) the disk refused; they are lost",
+                  path_.string(), pendingKeys_.size() + (deleteAllPending_ ? 1 : 0));
   }
+  if (heldFd_ >= 0) ::close(heldFd_);
   // Leaves a self-contained database file behind instead of a database plus log.
   sqlite3_wal_checkpoint_v2(db_->handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+std::optional<std::string> SqlitePreferences::DoTakeRepairNotice() {
+  std::optional<std::string> out = std::move(notice_);
+  notice_.reset();
+  // Said once: the next start has nothing to tell. A refused drop only repeats the message.
+  if (out) db_->Exec("DROP TABLE IF EXISTS repair_note");
+  return out;
+}
+
+namespace {
+
+// A held change: body length, body, and an FNV-1a sum of the body, so that a record cut short
+// by a kill is told from a whole one. The body is an operation ('I' int, 'S' string, 'D' delete,
+// 'A' delete all), the key's length and bytes, then the value.
+uint32_t Fnv(std::string_view bytes) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+std::optional<uint32_t> GetU32(std::string_view in, std::size_t& at) {
+  if (at + 4 > in.size()) return std::nullopt;
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+  at += 4;
+  return v;
+}
+
+}  // namespace
+
+void SqlitePreferences::Hold(std::string_view key, bool deleteAll) {
+  std::string body;
+  const MemoryPreferences::Value* value = deleteAll ? nullptr : values_.Find(key);
+  body.push_back(deleteAll ? 'A' : !value ? 'D' : std::holds_alternative<int32_t>(*value) ? 'I' : 'S');
+  PutU32(body, static_cast<uint32_t>(key.size()));
+  body.append(key);
+  if (value) {
+    if (const int32_t* i = std::get_if<int32_t>(value)) PutU32(body, static_cast<uint32_t>(*i));
+    else {
+      const std::string& text = std::get<std::string>(*value);
+      PutU32(body, static_cast<uint32_t>(text.size()));
+      body.append(text);
+    }
+  }
+  std::string record;
+  PutU32(record, static_cast<uint32_t>(body.size()));
+  record += body;
+  PutU32(record, Fnv(body));
+
+  const std::filesystem::path held = WithSuffix(path_, kHeldSuffix);
+  if (heldFd_ < 0) heldFd_ = ::open(held.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const bool ok = heldFd_ >= 0 && ::write(heldFd_, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+  if (!ok && !holdFailing_)
+    Log::Warningf("Preferences: cannot keep the refused change in {} either ({}); it is in memory only until the database "
+                "takes it", held.string(), std::strerror(errno));
+  holdFailing_ = !ok;
+}
+
+void SqlitePreferences::ReleaseHeld() {
+  if (heldFd_ < 0) return;
+  ::close(heldFd_);
+  heldFd_ = -1;
+  holdFailing_ = false;
+  std::error_code ec;
+  std::filesystem::remove(WithSuffix(path_, kHeldSuffix), ec);
+}
+
+void SqlitePreferences::ReplayHeldChanges() {
+  const std::filesystem::path held = WithSuffix(path_, kHeldSuffix);
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(held, ec);
+  if (!std::filesystem::exists(status)) return;
+  if (!std::filesystem::is_regular_file(status)) {
+    Log::Warningf("Preferences: {} is not a file; ignored", held.string());
+    return;
+  }
+  std::string bytes;
+  if (const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); fd >= 0) {
+    char buf[8192];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+  }
+  std::size_t at = 0, applied = 0;
+  const std::string_view in(bytes);
+  while (auto length = GetU32(in, at)) {
+    if (*length > in.size() - at || in.size() - at - *length < 4) break;
+    const std::string_view body = in.substr(at, *length);
+    std::size_t sumAt = at + *length;
+    if (GetU32(in, sumAt) != Fnv(body)) break;
+    at = sumAt;
+    std::size_t b = 1;
+    const auto keyLength = GetU32(body, b);
+    if (body.empty() || !keyLength || *keyLength > body.size() - b) break;
+    const std::string key(body.substr(b, *keyLength));
+    b += *keyLength;
+    const char op = body[0];
+    if (op == 'A') {
+      values_.DeleteAll();
+      pendingKeys_.clear();
+      deleteAllPending_ = true;
+    } else if (op == 'D') {
+      values_.DeleteKey(key);
+      pendingKeys_.insert(key);
+    } else if (op == 'I') {
+      auto v = GetU32(body, b);
+      if (!v) break;
+      values_.SetInt(key, static_cast<int32_t>(*v));
+      pendingKeys_.insert(key);
+    } else if (op == 'S') {
+      auto n = GetU32(body, b);
+      if (!n || *n > body.size() - b) break;
+      values_.SetString(key, body.substr(b, *n));
+      pendingKeys_.insert(key);
+    } else {
+      break;
+    }
+    ++applied;
+  }
+  heldFd_ = ::open(held.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (applied == 0) {
+    ReleaseHeld();
+    return;
+  }
+  if (Flush("storing held changes"))
+    Log::Warningf("Preferences: stored {} change(s) that {} had refused at an earlier run and {} kept", applied,
+                  path_.string(), held.string());
 }
 
 int32_t SqlitePreferences::DoGetInt(std::string_view key, int32_t defaultValue) const {
@@ -506,14 +836,15 @@ void SqlitePreferences::Persist(std::string_view key, std::string_view operation
   // The common case writes straight through, without queueing the key.
   if (!HasUnwrittenChanges() && WriteKey(key)) return;
   pendingKeys_.emplace(key);
-  Flush(operation);
+  // Kept on disk before the call returns: a kill must not take an acknowledged change.
+  if (!Flush(operation)) Hold(key, false);
 }
 
 void SqlitePreferences::DoDeleteAll() {
   values_.DeleteAll();
   pendingKeys_.clear();
   deleteAllPending_ = true;
-  Flush("DeleteAll");
+  if (!Flush("DeleteAll")) Hold({}, true);
 }
 
 void SqlitePreferences::DoSave() {
@@ -538,11 +869,14 @@ void SqlitePreferences::DoSave() {
 }
 
 bool SqlitePreferences::RefreshBackup() {
+  // A new file renamed over the old one: a damaged backup, or a link in its place, is replaced
+  // rather than written through, and a kill part-way leaves the previous backup whole.
   const std::filesystem::path backup = WithSuffix(path_, kBackupSuffix);
+  const std::filesystem::path building = WithSuffix(backup, ".new");
+  RemoveWithCompanions(building);
   sqlite3* dst = nullptr;
-  int rc = sqlite3_open_v2(backup.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(building.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc == SQLITE_OK) {
-    // One transaction on the copy: a crash part-way leaves the previous backup, rolled back on open.
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_->handle, "main");
     if (b) {
       const int step = sqlite3_backup_step(b, -1);
@@ -552,12 +886,29 @@ bool SqlitePreferences::RefreshBackup() {
       rc = sqlite3_errcode(dst);
     }
   }
-  const std::string detail = rc == SQLITE_OK ? std::string() : Describe(dst, rc);
-  sqlite3_close_v2(dst);
+  std::string detail = rc == SQLITE_OK ? std::string() : Describe(dst, rc);
+  if (sqlite3_close_v2(dst) != SQLITE_OK && rc == SQLITE_OK) {
+    rc = SQLITE_IOERR;
+    detail = "cannot close the new copy";
+  }
+  if (rc == SQLITE_OK && !SyncFile(building)) {
+    rc = SQLITE_IOERR_FSYNC;
+    detail = fmt::format("cannot sync {}: {}", building.string(), std::strerror(errno));
+  }
+  if (rc == SQLITE_OK) {
+    std::error_code ec;
+    std::filesystem::rename(building, backup, ec);
+    if (ec) {
+      rc = SQLITE_CANTOPEN;
+      detail = "cannot rename the new copy over it: " + ec.message();
+    }
+  }
   if (rc != SQLITE_OK) {
+    RemoveWithCompanions(building);
     Log::Warningf("Preferences: Save could not refresh the backup {}: {}", backup.string(), detail);
     return false;
   }
+  SyncDirectory(path_.parent_path());
   return true;
 }
 
@@ -618,6 +969,7 @@ bool SqlitePreferences::Flush(std::string_view operation) {
     ReportFailure(operation, detail);
     return false;
   }
+  ReleaseHeld();
   if (failing_) {
     Log::Infof("Preferences: {} is writable again; stored {} change(s) held in memory after {} failed write(s)",
                path_.string(), changes, failedWrites_);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,13 +16,16 @@ namespace torvane::engine {
 /// Preferences in one SQLite database, `prefs.sqlite3` in the data directory.
 /// Every write is committed before the call returns, so a killed process loses
 /// nothing; Save checkpoints the write-ahead log so they survive power loss too,
-/// and refreshes a backup copy, `prefs.sqlite3.backup`. Reads come from an
-/// in-memory copy. A write the disk refuses keeps its value in memory and is
-/// retried with the next write or Save; each held change that fits is stored.
+/// and replaces a backup copy, `prefs.sqlite3.backup`, with a fresh one. Reads
+/// come from an in-memory copy. A write the database refuses (another program
+/// holds its lock, the disk is full) keeps its value in memory and appends it to
+/// `prefs.sqlite3.held`, which the next start stores; it is retried with the
+/// next write or Save, and each held change that fits is stored.
 class SqlitePreferences final : public Preferences {
  public:
   static constexpr std::string_view kFileName = "prefs.sqlite3";
   static constexpr std::string_view kBackupSuffix = ".backup";
+  static constexpr std::string_view kHeldSuffix = ".held";
 
   /// Why Open gave nothing: the file or folder it could not use, and the cause.
   struct OpenError {
@@ -30,9 +34,11 @@ class SqlitePreferences final : public Preferences {
   };
 
   /// Opens or creates the database in dataDir (created if missing). A damaged or
-  /// foreign database is moved aside; the backup is restored in its place and every
-  /// row still readable in the damaged file is stored over it (the damaged file's
-  /// rows are the newer ones), and the log says what came back. Null, with an error
+  /// foreign database is kept aside; the backup (or what is readable in a damaged
+  /// one) with every row still readable in the damaged file stored over it (the
+  /// damaged file's rows are the newer ones) is built beside it and renamed into its
+  /// place once whole, so a kill at any moment leaves the damaged state or the
+  /// repaired one. The log and RepairNotice say what came back. Null, with an error
   /// in the log and in `error`, when no database can be used at all.
   static std::unique_ptr<SqlitePreferences> Open(const std::filesystem::path& dataDir, OpenError* error = nullptr);
 
@@ -60,6 +66,15 @@ class SqlitePreferences final : public Preferences {
   void DoDeleteAll() override;
   void DoSave() override;
   std::vector<std::string> DoKeys() const override;
+  bool DoRepaired() const override { return repaired_; }
+  std::optional<std::string> DoTakeRepairNotice() override;
+
+  /// Stores the changes a previous run could only hold in `.held`.
+  void ReplayHeldChanges();
+  /// Appends the key's in-memory state (or a DeleteAll when the key is empty) to `.held`.
+  void Hold(std::string_view key, bool deleteAll);
+  /// Removes `.held` once everything in it is in the database.
+  void ReleaseHeld();
 
   /// Writes the pending changes; false (logged) when the database refused some.
   bool Flush(std::string_view operation);
@@ -81,6 +96,10 @@ class SqlitePreferences final : public Preferences {
   bool failing_ = false;
   uint64_t failedWrites_ = 0;
   bool directorySynced_ = false;
+  bool repaired_ = false;
+  std::optional<std::string> notice_;
+  int heldFd_ = -1;
+  bool holdFailing_ = false;
 };
 
 }  // namespace torvane::engine

@@ -63,6 +63,13 @@ class TypeBuilder {
     info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
+  /// An operation whose result the caller drops (a press that says whether it acted).
+  template <class R>
+    requires(!std::is_void_v<R>)
+  TypeBuilder& Op(std::string name, R (T::*fn)()) {
+    info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const Value&) { (void)(static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
   template <class A>
   TypeBuilder& Op(std::string name, void (T::*fn)(A)) {
     using P = std::remove_cvref_t<A>;

@@ -1,11 +1,12 @@
 #include "engine/render/materials.h"
 
+#include "engine/core/asset_file.h"
+#include "engine/core/asset_folder.h"
 #include "engine/core/run_context.h"
 
-#include <fstream>
 #include <map>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/log/log.h"
 
@@ -14,23 +15,34 @@ namespace {
 
 using Json = nlohmann::json;
 constexpr std::string_view kSuffix = ".mat.json";
+// Far beyond any tiling a surface uses; keeps texture coordinates finite on the GPU.
+constexpr double kMaxTextureCoordinate = 1e6;
 
 struct Registry {
   std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
-  std::filesystem::path dir = std::filesystem::path(TORVANE_SOURCE_ASSETS) / "materials";
+  std::filesystem::path dir;  // empty: the assets folder's materials
   int instances = 0;
 };
 
 RunValue<Registry> g_registry;
 Registry& R() { return g_registry.value(); }
 
-bool ReadFloats(const Json& j, std::size_t n, float* out) {
+/// `n` numbers within [lo, hi], read as doubles so that 1e300 is refused, not turned into inf.
+bool ReadFloats(const Json& j, std::size_t n, double lo, double hi, float* out) {
   if (!j.is_array() || j.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    const double v = j[i].get<double>();
+    if (!(v >= lo && v <= hi)) return false;
+    out[i] = static_cast<float>(v);
   }
   return true;
+}
+
+/// A texture or shader name: a plain name, never a path that could reach outside the assets.
+bool PlainName(const std::string& name) {
+  return !name.empty() && name.size() <= 128 && name.find_first_of("/\\") == std::string::npos && name != "." &&
+         name != ".." && name.find('\0') == std::string::npos;
 }
 
 bool Parse(const std::string& text, Material& m, std::string& error) {
@@ -41,8 +53,8 @@ bool Parse(const std::string& text, Material& m, std::string& error) {
   }
   if (j.contains("color")) {
     float c[4];
-    if (!ReadFloats(j["color"], 4, c)) {
-      error = "\"color\" must be [r, g, b, a]";
+    if (!ReadFloats(j["color"], 4, 0, 1, c)) {
+      error = "\"color\" must be [r, g, b, a], each from 0 to 1";
       return false;
     }
     m.color = {c[0], c[1], c[2], c[3]};
@@ -50,16 +62,16 @@ bool Parse(const std::string& text, Material& m, std::string& error) {
   for (const char* key : {"mainTextureOffset", "mainTextureScale"}) {
     if (!j.contains(key)) continue;
     float v[2];
-    if (!ReadFloats(j[key], 2, v)) {
-      error = std::string("\"") + key + "\" must be [x, y]";
+    if (!ReadFloats(j[key], 2, -kMaxTextureCoordinate, kMaxTextureCoordinate, v)) {
+      error = fmt::format("\"{}\" must be [x, y], each from -{} to {}", key, kMaxTextureCoordinate, kMaxTextureCoordinate);
       return false;
     }
     (std::string_view(key) == "mainTextureOffset" ? m.mainTextureOffset : m.mainTextureScale) = Vec2(v[0], v[1]);
   }
   for (const char* key : {"mainTexture", "shader"}) {
     if (!j.contains(key)) continue;
-    if (!j[key].is_string()) {
-      error = std::string("\"") + key + "\" must be a string";
+    if (!j[key].is_string() || !PlainName(j[key].get<std::string>())) {
+      error = std::string("\"") + key + "\" must be a name of at most 128 characters, without a path";
       return false;
     }
     (std::string_view(key) == "mainTexture" ? m.mainTexture : m.shader) = j[key].get<std::string>();
@@ -93,7 +105,7 @@ std::shared_ptr<Material> Materials::Load(std::string_view resourcePath) {
   if (auto m = Find(resourcePath)) return m;
   const std::string_view name = LastPart(resourcePath);
   if (auto m = Find(name)) return m;
-  const auto file = R().dir / (std::string(name) + std::string(kSuffix));
+  const auto file = directory() / (std::string(name) + std::string(kSuffix));
   std::error_code ec;
   if (!name.empty() && std::filesystem::exists(file, ec)) return LoadFile(file);
   Log::Errorf("there is no material '{}' (looked for {})", resourcePath, file.string());
@@ -101,18 +113,16 @@ std::shared_ptr<Material> Materials::Load(std::string_view resourcePath) {
 }
 
 std::shared_ptr<Material> Materials::LoadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Errorf("material file {}: cannot be read", file.string());
+  std::string error;
+  const auto text = ReadAssetFile(file, asset_kinds::Material, error);
+  if (!text) {
+    Log::Errorf("material file {}: {}", file.string(), error);
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   Material m;
   m.name = file.filename().string();
   if (m.name.size() > kSuffix.size() && m.name.ends_with(kSuffix)) m.name.resize(m.name.size() - kSuffix.size());
-  std::string error;
-  if (!Parse(text.str(), m, error)) {
+  if (!Parse(*text, m, error)) {
     Log::Errorf("material file {}: {}", file.string(), error);
     return nullptr;
   }
@@ -130,7 +140,9 @@ void Materials::Remove(std::string_view name) {
 }
 
 void Materials::SetDirectory(std::filesystem::path dir) { R().dir = std::move(dir); }
-const std::filesystem::path& Materials::directory() { return R().dir; }
+std::filesystem::path Materials::directory() {
+  return R().dir.empty() ? AssetFolder::Root() / "materials" : R().dir;
+}
 
 void Materials::Clear() {
   R().materials.clear();

@@ -9,8 +9,8 @@
 namespace torvane::engine {
 
 /// The registry of materials by name. Materials are registered from code or loaded from
-/// `NAME.mat.json` files in the materials directory (by default the source tree's
-/// assets/materials), found on first use:
+/// `NAME.mat.json` files in the materials directory (by default the assets folder's
+/// materials/), found on first use:
 ///
 ///   { "color": [1, 0.5, 0, 1], "mainTexture": "road", "mainTextureOffset": [0, 0],
 ///     "mainTextureScale": [1, 1], "shader": "Standard" }
@@ -33,8 +33,9 @@ class Materials {
   /// A copy registered under a fresh name ("road (Instance 3)"), for one renderer to change alone.
   static std::shared_ptr<Material> CreateInstance(const Material& original);
   static void Remove(std::string_view name);
+  /// Reads this run's material files from `dir` instead; an empty path goes back to the assets folder's.
   static void SetDirectory(std::filesystem::path dir);
-  static const std::filesystem::path& directory();
+  static std::filesystem::path directory();
   static void Clear();
 };
 

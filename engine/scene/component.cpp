@@ -8,31 +8,37 @@
 
 namespace torvane::engine {
 
+World& Component::OwnWorld() const {
+  // A component acts on the world that holds its object; one not yet attached has only the current one.
+  if (owner_ && owner_->world_) return *owner_->world_;
+  return World::Current();
+}
+
 std::string_view Component::TypeName() const { return type_ ? std::string_view(type_->name) : std::string_view("Component"); }
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  World* w = World::CurrentOrNull();
-  if (!w || !owner_ || !owner_->activeInHierarchy()) return;
+  World* w = owner_ ? owner_->world_ : nullptr;
+  if (!w || !owner_->activeInHierarchy()) return;
   if (on) w->EnableComponent(*this);
   else w->DisableComponent(*this);
 }
 
-void Component::Invoke(std::string_view method, double seconds) { World::Current().ScheduleInvoke(*this, method, seconds, 0); }
+void Component::Invoke(std::string_view method, double seconds) { OwnWorld().ScheduleInvoke(*this, method, seconds, 0); }
 
 void Component::InvokeRepeating(std::string_view method, double seconds, double repeatRate) {
-  World::Current().ScheduleInvoke(*this, method, seconds, repeatRate > 0 ? repeatRate : 0);
+  OwnWorld().ScheduleInvoke(*this, method, seconds, repeatRate > 0 ? repeatRate : 0);
 }
 
-void Component::CancelInvoke() { World::Current().CancelInvokes(*this, {}, true); }
-void Component::CancelInvoke(std::string_view method) { World::Current().CancelInvokes(*this, method, false); }
-bool Component::IsInvoking() const { return World::Current().HasInvoke(*this, {}, true); }
-bool Component::IsInvoking(std::string_view method) const { return World::Current().HasInvoke(*this, method, false); }
+void Component::CancelInvoke() { OwnWorld().CancelInvokes(*this, {}, true); }
+void Component::CancelInvoke(std::string_view method) { OwnWorld().CancelInvokes(*this, method, false); }
+bool Component::IsInvoking() const { return OwnWorld().HasInvoke(*this, {}, true); }
+bool Component::IsInvoking(std::string_view method) const { return OwnWorld().HasInvoke(*this, method, false); }
 
-RoutineHandle Component::StartCoroutine(Routine routine) { return World::Current().StartRoutine(*this, std::move(routine)); }
-void Component::StopCoroutine(RoutineHandle handle) { World::Current().StopRoutine(handle); }
-void Component::StopAllCoroutines() { World::Current().StopRoutinesOf(id()); }
+RoutineHandle Component::StartCoroutine(Routine routine) { return OwnWorld().StartRoutine(*this, std::move(routine)); }
+void Component::StopCoroutine(RoutineHandle handle) { OwnWorld().StopRoutine(handle); }
+void Component::StopAllCoroutines() { OwnWorld().StopRoutinesOf(id()); }
 
 void Component::CopyFrom(const Component& other) {
   if (!type_ || type_ != other.type_) return;
@@ -46,14 +52,14 @@ void Component::CopyFrom(const Component& other) {
 
 void Destroy(GameObject* object, double delaySeconds) {
   if (!object) return;
-  World& w = World::Current();
+  World& w = object->world_ ? *object->world_ : World::Current();
   if (delaySeconds <= 0) object->destroyPending_ = true;
   w.pendingDestroy_.push_back({object->id(), w.time() + (delaySeconds > 0 ? delaySeconds : 0)});
 }
 
 void Destroy(Component* component, double delaySeconds) {
   if (!component) return;
-  World& w = World::Current();
+  World& w = component->OwnWorld();
   if (delaySeconds <= 0) component->destroyPending_ = true;
   w.pendingDestroy_.push_back({component->id(), w.time() + (delaySeconds > 0 ? delaySeconds : 0)});
 }
@@ -66,9 +72,9 @@ void DontDestroyOnLoad(GameObject* object) {
 
 namespace {
 
-GameObject* CloneTree(const GameObject& src, Transform* parent, std::unordered_map<std::uint64_t, ObjectId>& map) {
+GameObject* CloneTree(World& w, const GameObject& src, Transform* parent, std::unordered_map<std::uint64_t, ObjectId>& map) {
   auto key = [](ObjectId id) { return (std::uint64_t{id.slot} << 32) | id.generation; };
-  GameObject* copy = GameObject::Create(src.name());
+  GameObject* copy = w.CreateObject(src.name());
   copy->SetTag(src.tag());
   copy->SetLayer(src.layer());
   copy->SetActive(src.activeSelf());
@@ -83,7 +89,7 @@ GameObject* CloneTree(const GameObject& src, Transform* parent, std::unordered_m
     if (cc) map[key(c->id())] = cc->id();
   }
   for (std::size_t i = 0; i < src.transform().childCount(); ++i)
-    CloneTree(src.transform().GetChild(i)->gameObject(), &copy->transform(), map);
+    CloneTree(w, src.transform().GetChild(i)->gameObject(), &copy->transform(), map);
   return copy;
 }
 
@@ -119,11 +125,18 @@ void CopyFields(const GameObject& src, GameObject& dst, const std::unordered_map
 
 }  // namespace
 
+// A copy joins its parent's world, else the original's: never whichever world happens to be current.
+static World& TargetWorld(const GameObject& original, const Transform* parent) {
+  if (parent && parent->gameObject().world()) return *parent->gameObject().world();
+  if (original.world()) return *original.world();
+  return World::Current();
+}
+
 GameObject* Instantiate(const GameObject& original, Transform* parent) {
-  World& w = World::Current();
+  World& w = TargetWorld(original, parent);
   std::unordered_map<std::uint64_t, ObjectId> map;
   w.BeginConstruction();
-  GameObject* copy = CloneTree(original, parent, map);
+  GameObject* copy = CloneTree(w, original, parent, map);
   CopyFields(original, *copy, map);
   if (!parent) {
     copy->transform().SetLocalPosition(original.transform().position());
@@ -134,7 +147,7 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
 }
 
 GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent) {
-  World& w = World::Current();
+  World& w = TargetWorld(original, parent);
   w.BeginConstruction();
   GameObject* copy = Instantiate(original, parent);
   copy->transform().SetPosition(position);

@@ -73,6 +73,7 @@ class Component : public Object {
   friend void Destroy(GameObject*, double);
   friend void Destroy(Component*, double);
   friend void DontDestroyOnLoad(GameObject*);
+  World& OwnWorld() const;
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;

@@ -147,7 +147,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossyScale();
-  World* w = World::CurrentOrNull();
+  World* w = owner_.world_;
   if (owner_.parent_) {
     auto& sib = owner_.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &owner_), sib.end());
@@ -199,7 +199,7 @@ Transform* Transform::Find(std::string_view path) const {
 int Transform::GetSiblingIndex() const {
   const std::vector<GameObject*>* list = nullptr;
   if (owner_.parent_) list = &owner_.parent_->children_;
-  else if (World* w = World::CurrentOrNull()) list = &w->roots();
+  else if (World* w = owner_.world_) list = &w->roots();
   if (!list) return 0;
   auto it = std::find(list->begin(), list->end(), &owner_);
   return it == list->end() ? 0 : static_cast<int>(it - list->begin());
@@ -208,7 +208,7 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
   std::vector<GameObject*>* list = nullptr;
   if (owner_.parent_) list = &owner_.parent_->children_;
-  else if (World* w = World::CurrentOrNull()) list = &w->roots_;
+  else if (World* w = owner_.world_) list = &w->roots_;
   if (!list) return;
   list->erase(std::remove(list->begin(), list->end(), &owner_), list->end());
   const auto at = std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(list->size()));
@@ -231,13 +231,13 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string name) {
-  return World::Current().Adopt(std::make_unique<GameObject>(std::move(name)));
+  return World::Current().CreateObject(std::move(name));
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  if (World* w = World::CurrentOrNull(); w && placed_) w->RefreshActivation(*this);
+  if (world_ && placed_) world_->RefreshActivation(*this);
 }
 
 std::string GameObject::Path() const {
@@ -253,7 +253,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type, std:
   raw->frameCallbacks_ = frameCallbacks;
   ObjectTable::Get().Issue(*raw);
   components_.push_back(std::move(c));
-  if (World* w = World::CurrentOrNull()) {
+  if (World* w = world_) {
     w->Register(raw);
     if (placed_ && activeInHierarchy_) {
       raw->awoken_ = true;

@@ -123,6 +123,8 @@ class GameObject final : public Object {
   bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
   /// The path of names from the root, "/Root/Child".
   std::string Path() const;
+  /// The world that holds this object (null before a world adopts it).
+  World* world() const { return world_; }
 
   template <class T, class... A>
   T* AddComponent(A&&... args) {

@@ -1,15 +1,18 @@
 #include "engine/scene/tag.h"
 
 #include <deque>
-#include <fstream>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset_file.h"
+#include "engine/core/asset_folder.h"
 #include "engine/log/log.h"
 
 namespace torvane::engine {
 namespace {
+
+constexpr std::size_t kMaxTagLength = 256;
 
 // Project data read once, like the type registry: names live as long as the process, so tags
 // made from them never dangle.
@@ -42,13 +45,14 @@ void Replace(List& l, std::vector<std::string> names) {
 }
 
 bool LoadLocked(List& l, const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) {
-    Log::Errorf("{}: cannot read the project's tag list; only Untagged and MainCamera exist", file.string());
+  std::string error;
+  const auto text = ReadAssetFile(file, asset_kinds::TagList, error);
+  if (!text) {
+    Log::Errorf("{}: cannot read the project's tag list: {}; only Untagged and MainCamera exist", file.string(), error);
     Replace(l, {});
     return false;
   }
-  const auto j = nlohmann::json::parse(in, nullptr, false);
+  const auto j = nlohmann::json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_object() || !j.contains("tags") || !j["tags"].is_array()) {
     Log::Errorf("{}: expected {{ \"tags\": [ names ] }}; only Untagged and MainCamera exist", file.string());
     Replace(l, {});
@@ -56,8 +60,9 @@ bool LoadLocked(List& l, const std::filesystem::path& file) {
   }
   std::vector<std::string> names;
   for (const auto& n : j["tags"]) {
-    if (!n.is_string()) {
-      Log::Errorf("{}: a tag name must be a string, got {}; skipped", file.string(), n.dump());
+    if (!n.is_string() || n.get<std::string>().size() > kMaxTagLength) {
+      Log::Errorf("{}: a tag name must be a string of at most {} characters, got {}; skipped", file.string(),
+                  kMaxTagLength, n.dump().substr(0, kMaxTagLength));
       continue;
     }
     names.push_back(n.get<std::string>());
@@ -69,7 +74,7 @@ bool LoadLocked(List& l, const std::filesystem::path& file) {
 List& Loaded() {
   List& l = TheList();
   std::lock_guard lock(l.mutex);
-  if (!l.loaded) LoadLocked(l, std::filesystem::path(TORVANE_SOURCE_ASSETS) / "settings" / "tags.json");
+  if (!l.loaded) LoadLocked(l, AssetFolder::Root() / "settings" / "tags.json");
   return l;
 }
 

@@ -25,11 +25,16 @@ std::int64_t FrameNow() {
 
 // A world belongs to the run it was made in; a second world of the same run (a test's) stands
 // in for the first until it goes.
-World::World() : context_(&RunContext::Current()), previous_(context_->Find<World>()) { context_->Provide<World>(*this); }
+World::World() : context_(&RunContext::Current()), previous_(context_->Find<World>()) {
+  context_->Provide<World>(*this);
+  if (WorldSystems* systems = context_->Find<WorldSystems>(); systems && systems->install) systems->install(*this);
+}
 
 World::~World() {
   DestroyEverything();
   routines_.clear();
+  // Newest first: a system made later may lean on one made before it.
+  while (!owned_systems_.empty()) owned_systems_.pop_back();
   if (context_->Find<World>() == this) {
     if (previous_) context_->Provide<World>(*previous_);
     else context_->Withdraw<World>(this);
@@ -44,6 +49,8 @@ World* World::CurrentOrNull() {
 }
 
 // ---------------------------------------------------------------- objects
+
+GameObject* World::CreateObject(std::string name) { return Adopt(std::make_unique<GameObject>(std::move(name))); }
 
 GameObject* World::Adopt(std::unique_ptr<GameObject> obj) {
   GameObject* raw = obj.get();

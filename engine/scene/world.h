@@ -37,6 +37,13 @@ using SceneCreator = std::function<void()>;
 /// Finds and validates a scene by name; returns its creator, or an empty function after logging why not.
 using SceneSource = std::function<SceneCreator(const std::string& name)>;
 
+/// What a run installs in every world it makes (physics, tweening, ...): the host and the test
+/// run provide it, so that a system is there because someone installed it, never because an
+/// accessor made one up.
+struct WorldSystems {
+  std::function<void(World&)> install;
+};
+
 /// The live game world: objects and their lifecycle, scenes, time, delayed calls and routines, and the frame.
 class World {
  public:
@@ -48,6 +55,8 @@ class World {
   /// The world the engine-wide facades (Time, SceneManager, Find, Destroy) act on.
   static World& Current();
   static World* CurrentOrNull();
+  /// A new root object of this world (GameObject::Create makes one in the current world).
+  GameObject* CreateObject(std::string name);
 
   // --- the frame ---------------------------------------------------------
   /// Runs one frame of `realSeconds` of wall time (capped at 1/3 s).
@@ -84,6 +93,25 @@ class World {
   void UnloadUnusedAssets();
   int unloadUnusedAssetsCount() const { return unloadCount_; }
   void OnUnloadUnusedAssets(std::function<void()> cb) { unloadListeners_.push_back(std::move(cb)); }
+
+  // --- per-world systems --------------------------------------------------
+  /// This world's own T (physics, navigation, tweens), made from the world on first use and
+  /// destroyed with it, after its objects and before anything else of the world goes.
+  template <class T>
+  T& OwnedSystem() {
+    if (T* t = FindOwnedSystem<T>()) return *t;
+    auto holder = std::make_unique<OwnedHolder<T>>(*this);
+    T& made = *holder->instance;
+    owned_systems_.push_back({&kOwnedKey<T>, std::move(holder)});
+    return made;
+  }
+  /// This world's T, or null when none was made.
+  template <class T>
+  T* FindOwnedSystem() const {
+    for (const auto& [key, holder] : owned_systems_)
+      if (key == &kOwnedKey<T>) return static_cast<OwnedHolder<T>*>(holder.get())->instance.get();
+    return nullptr;
+  }
   int scenesLoaded() const { return scenesLoaded_; }
 
   // --- objects -------------------------------------------------------------
@@ -188,6 +216,17 @@ class World {
   std::vector<std::unique_ptr<Component>> graveyard_;
   std::vector<std::function<void(const std::string&)>> sceneLoadedListeners_;
   std::vector<std::function<void()>> unloadListeners_;
+  struct OwnedBase {
+    virtual ~OwnedBase() = default;
+  };
+  template <class T>
+  struct OwnedHolder final : OwnedBase {
+    explicit OwnedHolder(World& w) : instance(std::make_unique<T>(w)) {}
+    std::unique_ptr<T> instance;
+  };
+  template <class T>
+  static constexpr char kOwnedKey = 0;  // its address names T
+  std::vector<std::pair<const char*, std::unique_ptr<OwnedBase>>> owned_systems_;
   std::vector<std::string> buildList_;
   SceneSource sceneSource_;
   std::string activeScene_;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 #include "engine/scenefile/scene_parser.h"
 #include "engine/scenefile/scene_template.h"
@@ -24,8 +25,12 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
+// Scene and prefab files share the scene parser's limit.
+constexpr AssetKind kSceneKind{asset_kinds::Scene.name, SceneParser::kMaxBytes};
+
 std::optional<Stamp> StampOf(const fs::path& p) {
   std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return std::nullopt;
   Stamp s;
   s.time = fs::last_write_time(p, ec);
   if (ec) return std::nullopt;
@@ -71,23 +76,19 @@ struct SceneFiles::Impl {
                                        Folder(k), k == Kind::Scene ? "scene" : "prefab", name, Folder(k)));
     const fs::path path = FileOf(k, name);
     const auto stamp = StampOf(path);
-    if (!stamp) return nullptr;
+    if (!stamp) {
+      // Missing is "not found" to the caller; a FIFO or a device in its place is a broken file.
+      auto refused = AssetFileRefusal(path, kSceneKind);
+      if (!refused || *refused == "file not found") return nullptr;
+      throw SceneFileError(fmt::format("{}: {}", Display(k, name), *refused));
+    }
     if (recording) recording->emplace_back(path, *stamp);
     auto& slot = docs[path.string()];
     if (slot.doc && slot.stamp == *stamp) return slot.doc;
-    // Refused before reading, so a huge file costs no memory.
-    if (stamp->size > SceneParser::kMaxBytes)
-      throw SceneFileError(fmt::format("{}: the file is {} bytes, more than the {} a scene file may hold", Display(k, name),
-                                       stamp->size, SceneParser::kMaxBytes));
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) {
-      text.resize(static_cast<std::size_t>(stamp->size));
-      in.read(text.data(), static_cast<std::streamsize>(text.size()));
-      text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (!in && !in.eof()) throw SceneFileError(fmt::format("{}: cannot read the file", Display(k, name)));
-    slot.doc = std::make_shared<const SceneDocument>(SceneParser::Parse(text, k, name, Display(k, name)));
+    std::string error;
+    const auto text = ReadAssetFile(path, kSceneKind, error);
+    if (!text) throw SceneFileError(fmt::format("{}: {}", Display(k, name), error));
+    slot.doc = std::make_shared<const SceneDocument>(SceneParser::Parse(*text, k, name, Display(k, name)));
     slot.stamp = *stamp;
     return slot.doc;
   }

@@ -30,7 +30,8 @@ void Button::Register(TypeBuilder<Button>& t) {
   t.Field("interactable", &Button::interactable)
       .Field("onClickTargets", &Button::onClickTargets)
       .Field("onClickMethods", &Button::onClickMethods)
-      .Field("onClickArguments", &Button::onClickArguments);
+      .Field("onClickArguments", &Button::onClickArguments)
+      .Op("Press", &Button::Press);
   t.info().ops.push_back({"Press", ArgKind::None, [](Component& c, const Value&) { static_cast<Button&>(c).Press(); }});
 }
 

@@ -32,7 +32,8 @@ void Toggle::Register(TypeBuilder<Toggle>& t) {
       .Field("onValueChangedTargets", &Toggle::onValueChangedTargets)
       .Field("onValueChangedMethods", &Toggle::onValueChangedMethods)
       .Field("onValueChangedArguments", &Toggle::onValueChangedArguments)
-      .Op("SetIsOn", &Toggle::SetIsOn);
+      .Op("SetIsOn", &Toggle::SetIsOn)
+      .Op("Press", &Toggle::Press);
   t.info().ops.push_back({"Press", ArgKind::None, [](Component& c, const Value&) { static_cast<Toggle&>(c).Press(); }});
 }
 

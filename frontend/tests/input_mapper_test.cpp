@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
@@ -33,7 +34,10 @@ SDL_Event MouseButton(int x, int y, bool down) {
 class InputMapperTest : public ::testing::Test {
  protected:
   void SetUp() override { Input::Reset(); }
-  void TearDown() override { Input::Reset(); }
+  void TearDown() override {
+    Input::Reset();
+    Input::SetBindings(engine::InputBindings::Defaults());
+  }
   void Press(SDL_Scancode code, bool down) {
     mapper.Handle(KeyEvent(code, down));
     mapper.Update();
@@ -70,7 +74,15 @@ TEST_F(InputMapperTest, DrivingKeysFeedTheAxesAndKeysTheVehicleReads) {
   }
 }
 
-TEST_F(InputMapperTest, HotkeysPressTheFirstShownControlAndAHeldToggleFollowsTheKey) {
+/// Bindings made in code: the controls under test and nothing else.
+engine::InputBindings Controls(std::vector<engine::InputBindings::Control> controls) {
+  engine::InputBindings b = engine::InputBindings::Defaults();
+  b.controls = std::move(controls);
+  return b;
+}
+
+TEST_F(InputMapperTest, BoundControlsPressTheFirstShownControlAndAHeldToggleFollowsTheKey) {
+  using Mode = engine::InputBindings::Mode;
   auto* pauseObject = engine::GameObject::Create("Pause");
   auto* pause = pauseObject->AddComponent<engine::Button>();
   auto* resume = engine::GameObject::Create("Resume")->AddComponent<engine::Button>();
@@ -81,7 +93,10 @@ TEST_F(InputMapperTest, HotkeysPressTheFirstShownControlAndAHeldToggleFollowsThe
   pause->AddListener([&] { ++paused; });
   resume->AddListener([&] { ++resumed; });
   horn->AddListener([&](bool on) { hornStates.push_back(on); });
-  mapper.SetHotkeys({{Key::P, {"/Pause", "/Resume"}, false}, {Key::H, {"/Horn"}, true}});
+  Input::SetBindings(Controls({
+      {"Pause", {Key::P, Key::Escape}, Mode::Press, "", {{"/Pause", "Button.Press", "", "", ""}, {"/Resume", "Button.Press", "", "", ""}}},
+      {"Horn", {Key::H}, Mode::Hold, "", {{"/Horn", "Toggle.SetIsOn", "true", "Toggle.SetIsOn", "false"}}},
+  }));
 
   Press(SDL_SCANCODE_P, true);
   Press(SDL_SCANCODE_P, false);
@@ -91,7 +106,9 @@ TEST_F(InputMapperTest, HotkeysPressTheFirstShownControlAndAHeldToggleFollowsThe
   EXPECT_EQ(resumed, 1) << "the hidden control is passed over";
   mapper.Handle(KeyEvent(SDL_SCANCODE_P, true));  // a key repeat
   mapper.Update();
+  Press(SDL_SCANCODE_ESCAPE, true);  // a second key of the same control while the first is held
   EXPECT_EQ(resumed, 1);
+  Press(SDL_SCANCODE_ESCAPE, false);
   Press(SDL_SCANCODE_P, false);
   resume->interactable = false;
   Press(SDL_SCANCODE_P, true);
@@ -100,6 +117,42 @@ TEST_F(InputMapperTest, HotkeysPressTheFirstShownControlAndAHeldToggleFollowsThe
   Press(SDL_SCANCODE_H, true);
   Press(SDL_SCANCODE_H, false);
   EXPECT_EQ(hornStates, (std::vector<bool>{true, false}));
+}
+
+TEST_F(InputMapperTest, AHeldControlIsReleasedWhereItWasPressedAndATapOnlyActsWhileItsConditionHolds) {
+  using Mode = engine::InputBindings::Mode;
+  std::vector<std::string> calls;
+  auto* brake = engine::GameObject::Create("Brake")->AddComponent<engine::Toggle>();
+  brake->SetIsOnWithoutNotify(false);
+  brake->AddListener([&](bool on) { calls.push_back(on ? "down" : "up"); });
+  Input::SetBindings(Controls({
+      {"Brake", {Key::DownArrow}, Mode::Hold, "", {{"/Brake", "Toggle.SetIsOn", "true", "Toggle.SetIsOn", "false"}}},
+      {"DriveOff", {Key::UpArrow}, Mode::Tap, "Waiting", {{"/Brake", "Toggle.SetIsOn", "true", "Toggle.SetIsOn", "false"}}},
+      {"Nowhere", {Key::X}, Mode::Press, "NoSuchCondition", {{"/Brake", "Toggle.Press", "", "", ""}}},
+  }));
+  bool waiting = false;
+  mapper.SetConditions({{"Waiting", [&] { return waiting; }}});
+
+  Press(SDL_SCANCODE_DOWN, true);
+  brake->interactable = false;  // a held control that stops taking presses still hears the release
+  Press(SDL_SCANCODE_DOWN, false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"}));
+  brake->interactable = true;
+
+  calls.clear();
+  Press(SDL_SCANCODE_UP, true);
+  Press(SDL_SCANCODE_UP, false);
+  EXPECT_TRUE(calls.empty()) << "no tap while the condition is false";
+  waiting = true;
+  Press(SDL_SCANCODE_UP, true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"})) << "pressed and released in one go";
+  Press(SDL_SCANCODE_UP, false);
+
+  calls.clear();
+  engine::Log::Clear();
+  Press(SDL_SCANCODE_X, true);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(engine::Log::Contains("there is no condition named NoSuchCondition"));
 }
 
 TEST_F(InputMapperTest, AClickIsATapAtTheInterfacePointUnlessTheOverlayTakesIt) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/app/application.h"
+#include "engine/core/run_context.h"
 #include "engine/log/log.h"
 
 namespace torvane::game {
@@ -13,9 +14,15 @@ using engine::Log;
 
 namespace {
 
+// Seeded afresh for each run, like every other per-run value.
+struct PromotionDraws {
+  std::mt19937 generator{std::random_device{}()};
+};
+engine::RunValue<PromotionDraws> draws;
+
 // A draw in [0, count), as the engine's integer range with an exclusive upper bound.
 int RandomIndex(std::size_t count) {
-  static std::mt19937 generator{std::random_device{}()};
+  std::mt19937& generator = draws.value().generator;
   std::uniform_int_distribution<std::size_t> pick(0, count - 1);
   return static_cast<int>(pick(generator));
 }

@@ -18,9 +18,10 @@ constexpr double kSplashSeconds = 4;
 }  // namespace
 
 void HideLogo::LaunchBookkeeping() {
-  // A store restored from a backup onto a new installation has no marker: start it clean.
+  // A store restored from a backup onto a new installation has no marker: start it clean. A store
+  // the game itself repaired in this run may have lost only the marker: its progress stays.
   if (!PlayerPrefs::HasKey(keys::kFreshInstall)) {
-    PlayerPrefs::DeleteAll();
+    if (!PlayerPrefs::Repaired()) PlayerPrefs::DeleteAll();
     PlayerPrefs::SetInt(keys::kFreshInstall, 1);
   }
   // Tested in this order so that one launch moves the stage one step at most.

@@ -19,7 +19,8 @@ std::optional<std::string_view> Loading::Tip(double f) {
 std::string Loading::PercentText(int percent) const { return std::to_string(percent); }
 
 void Loading::Complete() {
-  if (engine::PlayerPrefs::GetInt(keys::kPrivacy) != 0) {
+  // Accepted is 1 and nothing else: a damaged store shows the notice again rather than skip it.
+  if (engine::PlayerPrefs::GetInt(keys::kPrivacy) == 1) {
     if (engine::GameObject* notice = PrivacyPolicyPanel.get()) notice->SetActive(false);
     engine::SceneManager::LoadScene(std::string(scenes::kMainMenu));
     return;

@@ -257,6 +257,8 @@ class GamePlayController : public engine::Component {
   engine::GameObject* SelectedCar() { return CarAt(SelectedSlot()); }
 
  private:
+  /// A mission was accepted in this scene (its countdown is one the player drove against).
+  bool missionAccepted_ = false;
   /// Control schemes as "Controls" stores them.
   enum class Scheme { SteeringWheel = 1, TouchButtons = 2, Tilt = 3 };
 

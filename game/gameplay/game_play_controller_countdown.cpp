@@ -38,7 +38,8 @@ void GamePlayController::Update() {
   if (InScene(scenes::kSnowEnvironment) && (mId == 2 || mId == 3 || mId == 6 || mId == 7) && !missionComplete)
     ShowlosePanel();
   // The police chase is won by lasting out the countdown.
-  if (InScene(scenes::kSnowEnvironment) && mId == 4) ShowVictoryPanel();
+  // Only a chase that was started: a scene entered without its mission has no countdown to outlast.
+  if (InScene(scenes::kSnowEnvironment) && mId == 4 && missionAccepted_) ShowVictoryPanel();
   if (InScene(scenes::kForestEnvironment) && (mId == 8 || mId == 9 || mId == 10) && !missionComplete) ShowlosePanel();
   if (InScene(scenes::kDesertEnvironment) && mId == 15 && !missionComplete) ShowlosePanel();
 }

@@ -125,6 +125,7 @@ void GamePlayController::AcceptMission() {
 
   GameObject* mission = MissionAt(mId);
   if (mission) mission->SetActive(true);
+  missionAccepted_ = true;
   ClickSound();
 
   if (InScene(scenes::kForestEnvironment) && mId == 10) BombActive = true;

@@ -39,6 +39,8 @@ void MoveTo(GameObject* object, const engine::Ref<GameObject>& home) {
 }  // namespace
 
 void GamePlayController::ShowVictoryPanel() {
+  // A win is paid once: a second finish touch or another ram of a wreck before the payment adds nothing.
+  if (IsInvoking("LevelComplete")) return;
   missionComplete = true;
   if (SoundManager* sounds = SoundManager::Instance.get()) sounds->OnLevelWin();
   if (Stage() == 1) SetShown(Reward2xButton, false);
@@ -153,6 +155,15 @@ void GamePlayController::ResetChasers() {
 }
 
 void GamePlayController::OnclickNext() {
+  // A free-roam mission leads back to roaming, where the other pick-ups wait; a career level would
+  // be one the player never chose.
+  if (InScene(scenes::kFreeWorld) || PlayerPrefs::GetInt(keys::kFreeMode) == 1) {
+    HideRectBanner();
+    ClickSound();
+    engine::Resources::UnloadUnusedAssets();
+    engine::SceneManager::LoadScene(std::string(scenes::kFreeWorld));
+    return;
+  }
   if (MissionLevelNumber() == kLastLevelNumber) {
     engine::SceneManager::LoadScene(std::string(scenes::kMainMenu));
     return;

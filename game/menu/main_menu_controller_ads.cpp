@@ -112,7 +112,15 @@ void MainMenuController::InGameRating() {
   SetShown(inGameRating, false);
 }
 
-void MainMenuController::OpenRateUs() { links::Open(GlobalValue::RateUsLink.value(), "shared rate-us"); }
+// Rating happens on the store: a shared link when one is set, else this platform's store page.
+void MainMenuController::OpenRateUs() {
+  const std::string& shared = GlobalValue::RateUsLink.value();
+  if (!shared.empty()) {
+    links::Open(shared, "shared rate-us");
+    return;
+  }
+  links::Open(links::StorePage(), "store page");
+}
 void MainMenuController::OpenPrivayPolicyLink() { links::Open(GlobalValue::PrivacyPolicyLink.value(), "shared privacy-policy"); }
 void MainMenuController::OpenPrivayPolicyLinkMenu() { links::Open(links::kPrivacyPolicyPage, "privacy-policy"); }
 

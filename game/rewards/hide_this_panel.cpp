@@ -2,7 +2,10 @@
 
 #include "engine/reflect/type_builder.h"
 
+#include <memory>
+
 #include "engine/log/log.h"
+#include "engine/core/routine.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/ui/text.h"
 #include "game/ads/ad_manager.h"
@@ -61,26 +64,48 @@ int HideThisPanel::VehicleFor(int rewardID) {
   return rewardID - kVehicleRewardOffset;
 }
 
-void HideThisPanel::ShowRewardAd() {
-  GamePlayController* gpc = GamePlayController::instance.get();
-  if (gpc) SetShown(gpc->rewardedVideoPanel, false);
-  AdManager* ads = AdManager::Instance.get();
-  if (!ads) {
-    Log::Warning("HideThisPanel: no advert manager; no rewarded advert requested");
-    return;
-  }
-  ads->RequestRewardedAd([self = engine::Ref<HideThisPanel>(this)] {
-    if (self) self->GiveReward();
-  });
-}
-
-void HideThisPanel::SkipAd() {
+namespace {
+/// As a decline: the offer closes, the driving display comes back and the car is released.
+void DriveOn() {
   if (GamePlayController* gpc = GamePlayController::instance.get()) {
     SetShown(gpc->rewardedVideoPanel, false);
     SetShown(gpc->indicatorpane, true);
   }
   if (PlayerVehicleHooks* vehicle = PlayerVehicleHooks::instsnce.get()) vehicle->DeceareDrag();
 }
+
+/// The advert manager shows its loading panel from the request until the advert is over, and
+/// calls back only for a reward: a panel that goes without one is an advert that failed to load,
+/// could not show or was closed early, and the player drives on as if they had declined.
+engine::Routine DriveOnWithoutReward(engine::Ref<engine::GameObject> loading, std::shared_ptr<bool> rewarded) {
+  while (!*rewarded && loading && loading->activeSelf()) co_await engine::NextFrame{};
+  co_await engine::NextFrame{};  // a reward delivered with the closing
+  if (*rewarded) co_return;
+  Log::Info("Lucky box: no reward from the advert; driving on");
+  DriveOn();
+}
+}  // namespace
+
+void HideThisPanel::ShowRewardAd() {
+  GamePlayController* gpc = GamePlayController::instance.get();
+  if (gpc) SetShown(gpc->rewardedVideoPanel, false);
+  AdManager* ads = AdManager::Instance.get();
+  if (!ads) {
+    Log::Warning("HideThisPanel: no advert manager; no rewarded advert requested");
+    DriveOn();
+    return;
+  }
+  auto rewarded = std::make_shared<bool>(false);
+  ads->RequestRewardedAd([self = engine::Ref<HideThisPanel>(this), rewarded] {
+    *rewarded = true;
+    if (self) self->GiveReward();
+  });
+  // This panel is hidden by now, so the watch runs on the controller.
+  if (gpc) gpc->StartCoroutine(DriveOnWithoutReward(ads->rewarded_loading_panel, rewarded));
+  else DriveOn();
+}
+
+void HideThisPanel::SkipAd() { DriveOn(); }
 
 void HideThisPanel::GiveReward() {
   GamePlayController* gpc = GamePlayController::instance.get();

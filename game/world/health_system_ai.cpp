@@ -47,6 +47,7 @@ void HealthSystemAI::OnEnable() {
   if (engine::Slider* bar = HealthUI.get()) bar->gameObject()->SetActive(true);
   world::SetShown(CrashCar, true);
   Health = kFullHealth;
+  levelcompleteeight = false;
   previousPos = transform().position();
   SetCrashDrag(kDrivingDrag);
   SetAiDriving(true);
@@ -60,6 +61,8 @@ void HealthSystemAI::Update() {
 
 void HealthSystemAI::OnCollisionEnter(const engine::Collision& collision) {
   if (!collision.CompareTag(game::tags::Player)) return;
+  // A wreck has been paid for: further rams neither damage it nor win again.
+  if (levelcompleteeight) return;
   Health -= damage;
   for (std::size_t i = 0; i < std::size(kSmokeBelow); ++i)
     if (Health < kSmokeBelow[i]) ShowSmoke(i, true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/run_context.h"
 #include "engine/physics/per_world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
@@ -18,7 +19,10 @@ TweenRunner::~TweenRunner() = default;
 
 TweenRunner& TweenRunner::Install(World& world) { return PerWorld<TweenRunner>::Get(world); }
 
-TweenRunner& TweenRunner::Current() { return Install(World::Current()); }
+TweenRunner& TweenRunner::Current() {
+  if (TweenRunner* t = engine::PerWorld<TweenRunner>::Find(World::Current())) return *t;
+  throw engine::MissingService("TweenRunner: this world has no tweening (TweenRunner::Install)");
+}
 
 float TweenRunner::Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);

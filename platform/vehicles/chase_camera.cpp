@@ -27,6 +27,7 @@ Quat Looking(const Vec3& from, const Vec3& at, const Vec3& fallbackForward) {
 }  // namespace
 
 void ChaseCamera::SetTarget(GameObject* vehicle) {
+  if (vehicle != target_.get()) haveYaw_ = false;
   target_ = vehicle;
   targetHooks_.Invoke(vehicle);
 }
@@ -37,21 +38,41 @@ void ChaseCamera::ChangeMode() {
   mode = static_cast<Mode>(modeSwitchCount);
 }
 
+Vec3 ChaseCamera::Heading() const {
+  const GameObject* t = target_.get();
+  if (!t) return {0, 0, 1};
+  Vec3 forward = t->transform().forward();
+  forward.y = 0;
+  forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vec3(0, 0, 1);
+  const VehicleController* v = t->GetComponent<VehicleController>();
+  if (autoReverse && v && v->gearDirection() < 0) forward = -forward;
+  return forward;
+}
+
+float ChaseCamera::SizeKeepingScale() const {
+  const Camera* cam = GetComponent<Camera>();
+  if (!cam) return 1;
+  const float narrow = std::tan(glm::radians(std::clamp(minFieldOfView, 5.0f, 170.0f)) / 2);
+  const float now = std::tan(glm::radians(std::clamp(cam->fieldOfView(), 5.0f, 170.0f)) / 2);
+  return now > 0 ? std::clamp(narrow / now, 0.25f, 4.0f) : 1.0f;
+}
+
 bool ChaseCamera::Goal(Vec3& position, Quat& rotation) const {
   const GameObject* t = target_.get();
   if (!t) return false;
   const Transform& tt = t->transform();
   const Vec3 at = tt.position();
-  Vec3 forward = tt.forward();
-  forward.y = 0;
-  forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vec3(0, 0, 1);
-  const VehicleController* v = t->GetComponent<VehicleController>();
-  if (autoReverse && v && v->gearDirection() < 0) forward = -forward;
+  const Vec3 forward = Heading();
   switch (mode) {
-    case Mode::Chase:
-      position = at - forward * distance + Vec3(0, height, 0);
-      rotation = Looking(position, at + Vec3(0, lookHeight, 0), forward);
+    case Mode::Chase: {
+      // Behind the heading the camera has turned to so far, at a distance that keeps the car the
+      // same size on screen as the field of view widens.
+      const Vec3 behind = haveYaw_ ? Vec3(std::sin(yaw_), 0, std::cos(yaw_)) : forward;
+      const float scale = SizeKeepingScale();
+      position = at - behind * (distance * scale) + Vec3(0, height * scale, 0);
+      rotation = Looking(position, at + Vec3(0, lookHeight, 0), behind);
       return true;
+    }
     case Mode::Hood:
       position = tt.TransformPoint({0, 1.1f, 0.4f});
       rotation = tt.rotation();
@@ -75,6 +96,11 @@ bool ChaseCamera::Goal(Vec3& position, Quat& rotation) const {
 }
 
 void ChaseCamera::Snap() {
+  if (target_) {
+    const Vec3 f = Heading();
+    yaw_ = std::atan2(f.x, f.z);
+    haveYaw_ = true;
+  }
   Vec3 p;
   Quat q;
   if (!Goal(p, q)) return;
@@ -99,16 +125,25 @@ void ChaseCamera::LateUpdate() {
   FollowPlayerVehicle();
   const float dt = static_cast<float>(Time::deltaTime());
   if (mode == Mode::Orbit) orbitAngle_ = std::fmod(orbitAngle_ + orbitSpeed * dt, 360.0f);
+  if (!target_) return;
+  // The chase view turns after the car's heading, never falling behind its position: the car
+  // keeps its place and size on screen at any speed while the view swings round in bends.
+  const Vec3 f = Heading();
+  const float heading = std::atan2(f.x, f.z);
+  if (!haveYaw_) yaw_ = heading;
+  haveYaw_ = true;
+  const float turn = std::remainder(heading - yaw_, 2 * glm::pi<float>());
+  yaw_ += turn * (1.0f - std::exp(-followSharpness * dt));
   Vec3 goal;
   Quat look;
   if (!Goal(goal, look)) return;
   Transform& me = transform();
-  // the rigid modes sit on the car; the others ease toward their spot
-  const bool rigid = mode == Mode::Hood || mode == Mode::Bumper;
+  // The rigid modes sit on the car and the chase rides with it; the others ease toward their spot.
+  const bool rigid = mode == Mode::Hood || mode == Mode::Bumper || mode == Mode::Chase;
   const float k = rigid ? 1.0f : 1.0f - std::exp(-followSharpness * dt);
   me.SetPosition(glm::mix(me.position(), goal, k));
   const Vec3 lookAt = target_->transform().position() + Vec3(0, lookHeight, 0);
-  me.SetRotation(rigid ? look : Looking(me.position(), lookAt, look * Vec3(0, 0, 1)));
+  me.SetRotation(mode == Mode::Hood || mode == Mode::Bumper ? look : Looking(me.position(), lookAt, look * Vec3(0, 0, 1)));
 
   if (Camera* cam = GetComponent<Camera>()) {
     const GameObject* t = target_.get();

@@ -10,7 +10,9 @@ namespace torvane::platform {
 
 /// The driving camera: follows its target vehicle from behind (or from the hood, overhead or
 /// orbiting it, by mode) and widens its Camera's field of view with speed, from minFieldOfView
-/// at a standstill to maxFieldOfView at fovFullSpeedKmh. With autoReverse set, a vehicle in
+/// at a standstill to maxFieldOfView at fovFullSpeedKmh. Behind the car it rides at a fixed
+/// place relative to the car, drawn in as the view widens so that the car keeps its size on
+/// screen, and swings round after the car's heading. With autoReverse set, a vehicle in
 /// reverse gear is followed from its front, so the player sees where it is going.
 ///
 /// ChangeMode steps modeSwitchCount on (wrapping after the last mode) and takes that mode.
@@ -33,7 +35,8 @@ class ChaseCamera : public engine::Component {
   float distance = 6.5f;
   float height = 2.2f;
   float lookHeight = 1;
-  /// How quickly the camera catches up with where it should be, per second.
+  /// How quickly the camera catches up, per second: the chase view with the car's heading, the
+  /// overhead and orbit views with their spot.
   float followSharpness = 6;
   /// Overhead mode: metres above the target.
   float overheadHeight = 18;
@@ -65,8 +68,15 @@ class ChaseCamera : public engine::Component {
   /// Where the camera should be and what it looks at, for the current mode.
   bool Goal(engine::Vec3& position, engine::Quat& rotation) const;
 
+  /// Level, unit: where the target points (backwards in reverse with autoReverse).
+  engine::Vec3 Heading() const;
+  /// Distance factor that keeps the target's size as the field of view widens from its minimum.
+  float SizeKeepingScale() const;
+
   engine::Ref<engine::GameObject> target_;
   float orbitAngle_ = 0;
+  float yaw_ = 0;  // radians about y: the heading the chase view has turned to
+  bool haveYaw_ = false;
   HookList<engine::GameObject*> targetHooks_;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "engine/scene/world.h"
 #include "platform/vehicles/player_controls.h"
 #include "platform/vehicles/vehicle_wheel.h"
 
@@ -27,6 +28,8 @@ using namespace torvane::engine;
 namespace {
 
 constexpr float kKmhPerMs = 3.6f;
+constexpr float kGravity = 9.81f;
+constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kMaxDamage = 100;
 constexpr float kMaxReserve = 100;
 // The boost rule: both pedals nearly full and something left to burn.
@@ -134,11 +137,37 @@ void VehicleController::Awake() {
     wheels_.emplace_back(w);
   }
   if (wheels_.empty()) Log::Errorf("VehicleController on {}: no VehicleWheel below the object; the vehicle cannot drive", gameObject()->Path());
+  float steered = 0, fixed = 0;
+  int nSteered = 0, nFixed = 0;
+  for (const auto& w : wheels_) {
+    (w->steered ? steered : fixed) += w->mountPoint().z;
+    ++(w->steered ? nSteered : nFixed);
+  }
+  if (nSteered > 0 && nFixed > 0) wheelbase_ = std::max(0.5f, std::fabs(steered / nSteered - fixed / nFixed));
+}
+
+float VehicleController::steerLock(float forwardSpeed) const {
+  const float speedShare = std::clamp(std::fabs(forwardSpeed) * kKmhPerMs / std::max(1.0f, maxSpeedKmh), 0.0f, 1.0f);
+  return maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedShare;
+}
+
+float VehicleController::playerSteerShare(float forwardSpeed) const {
+  const float lock = steerLock(forwardSpeed);
+  const float v2 = forwardSpeed * forwardSpeed;
+  if (!(lock > 0) || !(playerCornerG > 0) || v2 < 1e-3f) return 1;
+  // The wheel angle of a circle of v^2 / a at this wheelbase.
+  const float wanted = std::atan(wheelbase_ * playerCornerG * kGravity / v2) * kRadToDeg;
+  return std::clamp(wanted / lock, 0.0f, 1.0f);
 }
 
 void VehicleController::Update() {
   frameHooks_.Invoke();
-  if (playerInput) player_ = PlayerControls::Sample();
+  if (playerInput) {
+    const PlayerControls::Reading r = PlayerControls::Read();
+    player_ = r.input;
+    const float pressed = pressedSteer_.Advance(r.pressedSteer, static_cast<float>(Time::deltaTime()));
+    player_.steer = std::clamp(r.input.steer + pressed, -1.0f, 1.0f) * playerSteerShare(forwardSpeedKmh() / kKmhPerMs);
+  }
   PlaceWheels();
   UpdateAudio();
 }
@@ -217,6 +246,7 @@ void VehicleController::Register(TypeBuilder<VehicleController>& t) {
       .Field("maxSteerAngle", &V::maxSteerAngle)
       .Field("highSpeedSteerAngle", &V::highSpeedSteerAngle)
       .Field("steerSpeed", &V::steerSpeed)
+      .Field("playerCornerG", &V::playerCornerG)
       .Field("suspensionStiffness", &V::suspensionStiffness)
       .Field("suspensionCompression", &V::suspensionCompression)
       .Field("suspensionDamping", &V::suspensionDamping)

@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "platform/vehicles/hook_list.h"
+#include "platform/vehicles/player_controls.h"
 #include "platform/vehicles/vehicle_input.h"
 
 namespace torvane::engine {
@@ -60,6 +61,10 @@ class VehicleController : public engine::Component {
   float highSpeedSteerAngle = 10;
   /// Full locks per second the wheels turn toward the steering input.
   float steerSpeed = 3;
+  /// The player's controls at speed: full steering asks for a corner of this many g of sideways
+  /// acceleration (the lock the player gets shrinks with the square of the speed), so a key held
+  /// at 60 km/h follows a bend rather than spinning the car. Drivers and scenarios get the lock.
+  float playerCornerG = 0.5f;
 
   // --- suspension and grip ----------------------------------------------------------------
   /// Spring per unit of chassis mass.
@@ -136,6 +141,12 @@ class VehicleController : public engine::Component {
   int wheelsOnGround() const;
   /// The input read in the last fixed step.
   const VehicleInput& input() const { return input_; }
+  /// Degrees the steered wheels may turn at this speed (m/s along the heading).
+  float steerLock(float forwardSpeed) const;
+  /// The share of that lock the player's full steering asks for at this speed, 0..1.
+  float playerSteerShare(float forwardSpeed) const;
+  /// Metres between the steered and the other wheels.
+  float wheelbase() const { return wheelbase_; }
 
   // --- drivers ----------------------------------------------------------------------------
   /// Inputs a scenario holds until the next HoldInput or ReleaseInput; they win over the rest.
@@ -198,6 +209,8 @@ class VehicleController : public engine::Component {
 
   VehicleInput input_;
   VehicleInput player_;
+  SteeringRamp pressedSteer_;
+  float wheelbase_ = 2.6f;
   VehicleInput heldInput_;
   VehicleInput driverInput_;
   bool held_ = false;

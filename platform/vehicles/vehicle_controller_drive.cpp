@@ -108,8 +108,13 @@ VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() = default;
 
 void VehicleController::OnEnable() {
-  world_ = &World::Current();
-  physics_ = &PhysicsWorld::Install(*world_);
+  world_ = gameObject()->world();
+  physics_ = world_ ? PerWorld<PhysicsWorld>::Find(*world_) : nullptr;
+  if (!physics_) {
+    Log::Errorf("{}: a vehicle needs a world with physics; it will not drive", gameObject()->name());
+    world_ = nullptr;
+    return;
+  }
   if (!sim_) sim_ = std::make_unique<VehicleSim>(bullet::DynamicsWorld(*physics_));
   preStepId_ = physics_->AddPreStepCallback([this](double dt) { Step(dt); });
   removedId_ = bullet::AddBodyRemovedCallback(*physics_, [this](Rigidbody& rb, btRigidBody& b) {
@@ -187,8 +192,7 @@ void VehicleController::Step(double dt) {
   const float brakeImpulse = (stop > 0 ? stop * brakeForce : (drive < kPedalDown ? engineBraking : 0.0f)) * step;
 
   // Steering lock shrinks with speed; the wheels turn toward the input at steerSpeed locks a second.
-  const float speedShare = std::clamp(std::fabs(forwardSpeed) * kKmhPerMs / std::max(1.0f, maxSpeedKmh), 0.0f, 1.0f);
-  const float lock = (maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedShare) * kDegToRad;
+  const float lock = steerLock(forwardSpeed) * kDegToRad;
   const float target = input_.steer * lock;
   const float maxTurn = steerSpeed * maxSteerAngle * kDegToRad * step;
   sim_->steerAngle += std::clamp(target - sim_->steerAngle, -maxTurn, maxTurn);

@@ -5,6 +5,7 @@
 #include "platform/vehicles/chase_camera.h"
 #include "platform/vehicles/dashboard.h"
 #include "platform/vehicles/dashboard_button.h"
+#include "platform/vehicles/key_hint.h"
 #include "platform/vehicles/steering_wheel.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
@@ -17,6 +18,7 @@ void RegisterVehiclesTypes() {
   engine::RegisterComponent<ChaseCamera>("ChaseCamera");
   engine::RegisterComponent<Dashboard>("Dashboard");
   engine::RegisterComponent<DashboardButton>("DashboardButton");
+  engine::RegisterComponent<KeyHint>("KeyHint");
   engine::RegisterComponent<SteeringWheel>("SteeringWheel");
   engine::RegisterComponent<VehicleAiDriver>("VehicleAiDriver");
   engine::RegisterComponent<VehicleController>("VehicleController");

@@ -492,6 +492,25 @@ TEST_F(EngineAnimatorTest, LoopingTimelineFiresEachPassAndUnknownOperationsAreLo
   EXPECT_TRUE(Log::Contains("TestComponentsReceiver.Add takes an integer, the event gives \"three\""));
 }
 
+// However a timeline made in code is shaped, one frame fires a bounded number of its events and
+// the animator keeps its place: a tiny loop full of events does not take the frame's time.
+TEST_F(EngineAnimatorTest, AStepFiresABoundedNumberOfEventsAndKeepsLooping) {
+  AnimationTimeline flicker;
+  flicker.name = "Flicker";
+  flicker.length = 1e-6;
+  flicker.loop = true;
+  for (int i = 0; i < 4096; ++i) flicker.events.push_back({0, "Hit", {}});
+  AnimationTimelines::Register(flicker);
+  Animator* a = Make("Flicker");
+  Frames(1);
+  const std::size_t firstFrame = Take().size();
+  EXPECT_GE(firstFrame, 4096u);
+  EXPECT_LE(firstFrame, 2u * 4096u);
+  Frames(1);
+  EXPECT_LE(Take().size(), 2u * 4096u);
+  EXPECT_TRUE(a->isPlaying());
+}
+
 TEST_F(EngineAnimatorTest, DisablingFromAnEventFreezesAndEnablingRestarts) {
   AnimationTimeline popup;
   popup.name = "PopupIn";
@@ -543,7 +562,6 @@ TEST_F(EngineAnimatorTest, TimelinesLoadFromFilesAndBrokenFilesAreNamed) {
       << R"({"length": 0.5, "events": [{"time": 0.25, "function": "TestComponentsReceiver.Add", "argument": 3}]})";
   std::ofstream(dir / "Late.anim.json") << R"({"length": 1, "events": [{"time": 2, "function": "Hit"}]})";
   std::ofstream(dir / "Garbled.anim.json") << R"({"length": )";
-  const auto saved = AnimationTimelines::directory();
   AnimationTimelines::SetDirectory(dir);
 
   Make("Countdown3");
@@ -554,7 +572,7 @@ TEST_F(EngineAnimatorTest, TimelinesLoadFromFilesAndBrokenFilesAreNamed) {
   EXPECT_TRUE(Log::Contains("Late.anim.json: event 0: time 2"));
   EXPECT_EQ(AnimationTimelines::Find("Garbled"), nullptr);
   EXPECT_TRUE(Log::Contains("Garbled.anim.json: not valid JSON"));
-  AnimationTimelines::SetDirectory(saved);
+  AnimationTimelines::SetDirectory({});
   std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/log/log.h"
@@ -153,6 +154,45 @@ TEST_F(NavMeshTest, AnInstalledNavigationBuildsTheMeshWhileTheSceneLoads) {
     NavPath path;
     EXPECT_EQ(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path), marked);
     EXPECT_EQ(Log::Contains("no navigation-static boxes or meshes"), !marked) << "the first query says why it found nothing";
+  }
+}
+
+// Geometry or settings no mesh can hold are refused with the reason, before any count overflows.
+TEST_F(NavMeshTest, GeometryAndSettingsBeyondWhatAMeshHoldsAreRefusedWithTheReason) {
+  struct Case {
+    const char* name;
+    Vec3 size;
+    NavMeshSettings settings;
+    const char* message;
+  };
+  NavMeshSettings tinyCells;
+  tinyCells.cellSize = 1e-7f;
+  NavMeshSettings tinyHeight;
+  tinyHeight.cellHeight = 1e-9f;
+  NavMeshSettings nanSlope;
+  nanSlope.agentMaxSlope = std::nanf("");
+  NavMeshSettings hugeTiles;
+  hugeTiles.tileSize = 1 << 30;
+  const Case cases[] = {
+      {"a floor of 10^7 m", {1e7f, 1, 1e7f}, {}, "more than the 16384 tiles"},
+      {"a floor of 10^9 m", {1e9f, 1, 1e9f}, {}, "more than the 16384 tiles"},
+      {"a wall of 10^9 m", {4, 1e9f, 4}, {}, "cells high"},
+      {"a floor of 10^38 m", {1e38f, 1, 1e38f}, {}, "more than the 16384 tiles"},
+      {"an endless floor", {std::numeric_limits<float>::infinity(), 1, 4}, {}, "not finite"},
+      {"cells of 0.1 um", {40, 1, 40}, tinyCells, "settings out of range"},
+      {"cells 1 nm high", {40, 1, 40}, tinyHeight, "settings out of range"},
+      {"a slope that is no number", {40, 1, 40}, nanSlope, "settings out of range"},
+      {"tiles of 2^30 cells", {40, 1, 40}, hugeTiles, "settings out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.DestroyEverything();
+    Block("Floor", {0, -0.5f, 0}, c.size);
+    Log::Clear();
+    EXPECT_FALSE(NavMesh::Build(c.settings));
+    EXPECT_TRUE(Log::Contains(c.message));
+    NavPath path;
+    EXPECT_FALSE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
   }
 }
 

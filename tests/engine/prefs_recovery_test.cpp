@@ -17,7 +17,10 @@
 
 #include "engine/log/log.h"
 #include "engine/prefs/data_dir_lock.h"
+#include "engine/prefs/player_prefs.h"
 #include "engine/prefs/sqlite_preferences.h"
+#include "game/flow/hide_logo.h"
+#include "tests/support/test_run.h"
 
 namespace torvane::engine {
 namespace {
@@ -46,6 +49,35 @@ std::string ReadBytes(const fs::path& p) {
 }
 
 void WriteBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
+
+constexpr std::size_t kPage = 1024;
+
+/// Overwrites every page of the file that holds `text` (leaves and the interior copies of keys).
+int DamagePagesHolding(const fs::path& file, std::string_view text) {
+  std::string bytes = ReadBytes(file);
+  int damaged = 0;
+  for (std::size_t at = 0; at + kPage <= bytes.size(); at += kPage)
+    if (std::string_view(bytes).substr(at, kPage).find(text) != std::string_view::npos) {
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + kPage), '\x5A');
+      ++damaged;
+    }
+  WriteBytes(file, bytes);
+  return damaged;
+}
+
+void DamagePage(const fs::path& file, std::size_t page) {
+  std::string bytes = ReadBytes(file);
+  ASSERT_GE(bytes.size(), page * kPage);
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>((page - 1) * kPage),
+            bytes.begin() + static_cast<std::ptrdiff_t>(page * kPage), '\x5A');
+  WriteBytes(file, bytes);
+}
+
+std::map<std::string, std::string> Contents(const SqlitePreferences& store) {
+  std::map<std::string, std::string> out;
+  for (const auto& k : store.Keys()) out[k] = store.GetString(k, std::to_string(store.GetInt(k)));
+  return out;
+}
 
 std::string Old(int i) { return "old value of key " + std::to_string(i) + std::string(30, '.'); }
 std::string New(int i) { return "new value of key " + std::to_string(i) + std::string(30, '!'); }
@@ -153,6 +185,197 @@ TEST_F(PrefsRecoveryTest, AOneBadPageFileOfSixKeepsCoinBalanceAndLevelCount) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("CoinBalance"), 1200);
   EXPECT_EQ(store->GetInt("LevelCount"), 7);
+}
+
+// The first page holds the header and the schema: without it the rows on every other page are
+// still ours to read, from the main file and from a backup damaged the same way.
+TEST_F(PrefsRecoveryTest, DamagedFirstPagesLeaveEveryOtherPageReadable) {
+  struct Case {
+    const char* what;
+    bool backup;          // a Save made a backup with the older balance
+    bool damageBackup;    // and the backup lost its first page as well
+  };
+  const Case cases[] = {
+      {"first page of the only file", false, false},
+      {"first page of the file, backup whole", true, false},
+      {"first page of both files", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    {
+      auto store = SqlitePreferences::Open(dir_);
+      ASSERT_NE(store, nullptr);
+      store->SetInt("CoinBalance", 5000);
+      for (int i = 0; i < kKeys; ++i) store->SetString("key" + std::to_string(i), Old(i));
+      if (c.backup) store->Save();
+      store->SetInt("CoinBalance", 6000);
+      store->SetInt("LevelCount", 9);
+      store->SetInt("Car3Unlock", 1);
+    }
+    DamagePage(db(), 1);
+    const fs::path backup = fs::path(db()) += SqlitePreferences::kBackupSuffix;
+    if (c.damageBackup) DamagePage(backup, 1);
+
+    auto store = SqlitePreferences::Open(dir_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("CoinBalance"), 6000);
+    EXPECT_EQ(store->GetInt("LevelCount"), 9);
+    EXPECT_EQ(store->GetInt("Car3Unlock"), 1);
+    int kept = 0;
+    for (int i = 0; i < kKeys; ++i) kept += store->GetString("key" + std::to_string(i)) == Old(i);
+    EXPECT_EQ(kept, kKeys);
+    EXPECT_TRUE(store->Repaired());
+    const std::optional<std::string> notice = store->TakeRepairNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("could not be read"), std::string::npos) << *notice;
+  }
+}
+
+// Kept in the table of the probe's cases: both files damaged beyond their first page.
+TEST_F(PrefsRecoveryTest, BothFilesDamagedGiveBackWhatEitherStillHolds) {
+  {
+    auto store = SqlitePreferences::Open(dir_);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("UnlockedForest", 1);
+    for (int i = 0; i < kKeys; ++i) store->SetString("key" + std::to_string(i), Old(i));
+    store->Save();
+    store->DeleteKey("UnlockedForest");  // only the backup still has it
+    store->SetInt("CoinBalance", 6000);  // only the main file has it
+  }
+  const fs::path backup = fs::path(db()) += SqlitePreferences::kBackupSuffix;
+  ASSERT_GT(DamagePagesHolding(db(), "key150"), 0);
+  ASSERT_GT(DamagePagesHolding(backup, "key20"), 0);
+  auto store = SqlitePreferences::Open(dir_);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("CoinBalance"), 6000);
+  EXPECT_EQ(store->GetInt("UnlockedForest"), 1);
+  // Each damaged page cost its own rows in one file, and the other file had them.
+  int kept = 0;
+  for (int i = 0; i < kKeys; ++i) kept += store->GetString("key" + std::to_string(i)) == Old(i);
+  EXPECT_EQ(kept, kKeys);
+  EXPECT_TRUE(Log::Contains("the backup is damaged"));
+}
+
+// SQLite replays a log up to its first bad frame and drops the rest without a word.
+TEST_F(PrefsRecoveryTest, ALogDamagedInTheMiddleStillGivesTheCommitsAfterTheDamage) {
+  {
+    auto store = SqlitePreferences::Open(dir_);
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < kKeys; ++i) store->SetString("key" + std::to_string(i), Old(i));
+    store->Save();
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Log::SetEchoToStderr(false);
+    auto store = SqlitePreferences::Open(dir_);
+    if (!store) _exit(2);
+    store->SetString("key10", New(10));
+    store->SetString("key290", New(290));
+    _exit(0);  // killed, in effect: the log is left as it stands
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const fs::path wal = fs::path(db()) += "-wal";
+  std::string log = ReadBytes(wal);
+  const std::size_t frame = 24 + kPage;
+  ASSERT_EQ(log.size(), 32 + 2 * frame) << "one frame per write";
+  std::fill(log.begin() + 32 + 24 + 100, log.begin() + 32 + 24 + 200, '\x00');  // the first write's page
+  WriteBytes(wal, log);
+
+  auto store = SqlitePreferences::Open(dir_);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetString("key290"), New(290));
+  EXPECT_EQ(store->GetString("key10"), Old(10));
+  EXPECT_TRUE(Log::Contains("write-ahead log is damaged"));
+}
+
+// The install marker may be the very row a damaged page took; the launch must not take the
+// repair for a store restored onto a new installation.
+TEST_F(PrefsRecoveryTest, ARepairThatLostTheInstallMarkerKeepsTheProgressAtLaunch) {
+  {
+    auto store = SqlitePreferences::Open(dir_);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("CoinBalance", 6000);
+    store->SetInt("GameSession", 3);
+    // Rows sort by key: these put pages between the progress and the marker.
+    for (int i = 0; i < kKeys; ++i) store->SetString("fill" + std::to_string(i), Old(i));
+    store->SetInt("freshinstall", 1);
+  }
+  ASSERT_GT(DamagePagesHolding(db(), "freshinstall"), 0);
+  auto store = SqlitePreferences::Open(dir_);
+  ASSERT_NE(store, nullptr);
+  ASSERT_FALSE(store->HasKey("freshinstall"));
+  ASSERT_EQ(store->GetInt("CoinBalance"), 6000);
+  PlayerPrefs::Bind(store.get());
+  game::HideLogo::LaunchBookkeeping();
+  EXPECT_EQ(store->GetInt("CoinBalance"), 6000);
+  EXPECT_EQ(store->GetInt("GameSession"), 3);
+  EXPECT_EQ(store->GetInt("freshinstall"), 1);
+  test_support::TestRun::Current().Reinstall();
+}
+
+TEST_F(PrefsRecoveryTest, TheRepairIsToldOnceEvenAcrossARestartBeforeItWasShown) {
+  {
+    auto store = SqlitePreferences::Open(dir_);
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < kKeys; ++i) store->SetString("key" + std::to_string(i), Old(i));
+    store->Save();
+  }
+  DamagePage(db(), 5);
+  ASSERT_NE(SqlitePreferences::Open(dir_), nullptr);  // repaired, and closed before anything was shown
+  auto store = SqlitePreferences::Open(dir_);
+  ASSERT_NE(store, nullptr);
+  const std::optional<std::string> notice = store->TakeRepairNotice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_NE(notice->find("value(s) from the backup"), std::string::npos) << *notice;
+  EXPECT_NE(notice->find("prefs.sqlite3.corrupt-"), std::string::npos) << *notice;
+  EXPECT_FALSE(store->TakeRepairNotice().has_value());
+  EXPECT_FALSE(Contents(*store).contains("text")) << "the message is not one of the player's values";
+  store.reset();
+  store = SqlitePreferences::Open(dir_);
+  ASSERT_NE(store, nullptr);
+  EXPECT_FALSE(store->TakeRepairNotice().has_value());
+  EXPECT_FALSE(store->Repaired());
+}
+
+TEST_F(PrefsRecoveryTest, ADamagedBackupOrALinkInItsPlaceIsReplacedAtTheNextSave) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& backup, const fs::path& elsewhere)> plant;
+  };
+  const Case cases[] = {
+      {"not a database", [](const fs::path& b, const fs::path&) { WriteBytes(b, std::string(5000, 'x')); }},
+      {"a symbolic link", [](const fs::path& b, const fs::path& e) { fs::create_symlink(e, b); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const fs::path elsewhere = dir_ / "elsewhere.txt";
+    WriteBytes(elsewhere, "not ours");
+    const fs::path backup = fs::path(db()) += SqlitePreferences::kBackupSuffix;
+    c.plant(backup, elsewhere);
+    {
+      auto store = SqlitePreferences::Open(dir_);
+      ASSERT_NE(store, nullptr);
+      for (int i = 0; i < kKeys; ++i) store->SetString("key" + std::to_string(i), Old(i));
+      store->Save();
+    }
+    EXPECT_FALSE(Log::Contains("could not refresh the backup"));
+    EXPECT_EQ(ReadBytes(elsewhere), "not ours");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(backup)));
+    // The fresh backup is what the next damage falls back on.
+    WriteBytes(db(), "");
+    auto store = SqlitePreferences::Open(dir_);
+    ASSERT_NE(store, nullptr);
+    int kept = 0;
+    for (int i = 0; i < kKeys; ++i) kept += store->GetString("key" + std::to_string(i)) == Old(i);
+    EXPECT_EQ(kept, kKeys);
+  }
 }
 
 // A nearly full disk is a file-size limit in a child process, which keeps the limit off the test runner.
@@ -272,8 +495,21 @@ TEST_F(PrefsRecoveryTest, OneDataDirectoryIsHeldByOneGameAtATime) {
   EXPECT_EQ(DataDirLock::Acquire(dir_ / "data", outcome, error), nullptr);
   EXPECT_EQ(outcome, DataDirLock::Outcome::HeldByAnother);
   first.reset();
-  EXPECT_NE(DataDirLock::Acquire(dir_ / "data", outcome, error), nullptr);
+  auto second = DataDirLock::Acquire(dir_ / "data", outcome, error);
+  EXPECT_NE(second, nullptr);
   EXPECT_EQ(outcome, DataDirLock::Outcome::Locked);
+
+  // Deleting the lock file under a running game frees nothing, and the game notices.
+  const fs::path file = dir_ / "data" / DataDirLock::kFileName;
+  ASSERT_TRUE(fs::remove(file));
+  EXPECT_EQ(DataDirLock::Acquire(dir_ / "data", outcome, error), nullptr);
+  EXPECT_EQ(outcome, DataDirLock::Outcome::HeldByAnother);
+  EXPECT_TRUE(second->Verify());
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(Log::Contains("was removed or replaced"));
+  Log::Clear();
+  EXPECT_TRUE(second->Verify());
+  EXPECT_FALSE(Log::Contains("was removed or replaced")) << "the file in place is the one held";
 }
 
 }  // namespace

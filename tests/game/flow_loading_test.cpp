@@ -180,6 +180,19 @@ TEST_F(LoadingScreenTest, AnAcceptedNoticeGoesStraightToTheMenu) {
   EXPECT_EQ(world.activeSceneName(), "MainMenu");
 }
 
+// Only 1 is an acceptance: any other stored value is a store that cannot be trusted, so the notice shows.
+TEST_F(LoadingScreenTest, AStoredPrivacyOtherThanOneShowsTheNotice) {
+  for (int stored : {2, -1, 100}) {
+    PlayerPrefs::SetInt("Privacy", stored);
+    auto* launch = Screen<Loading>();
+    launch->gameObject()->SetActive(true);
+    RunFor(4.1);
+    ASSERT_EQ(world.activeSceneName(), "") << stored << " went on to the menu";
+    EXPECT_TRUE(launch->PrivacyPolicyPanel->activeSelf()) << stored;
+    launch->gameObject()->SetActive(false);
+  }
+}
+
 TEST_F(LoadingScreenTest, AScreenWithoutCoolingDownNeverCompletes) {
   auto* launch = Screen<Loading>();
   launch->coolingDown = false;

@@ -302,6 +302,41 @@ TEST_F(GameplayTest, NextAfterTheLastMissionGoesStraightToTheMenu) {
   EXPECT_EQ(world.unloadUnusedAssetsCount(), unloads);
 }
 
+// After a free-roam win the player roams on: NEXT reloads the free-roam scene, never a career level.
+TEST_F(GameplayTest, NextAfterAFreeRoamWinGoesBackToFreeRoam) {
+  PlayerPrefs::SetInt("GameSession", 3);
+  PlayerPrefs::SetInt("FreeMode", 1);
+  PlayerPrefs::SetInt("LevelCount", 4);
+  PlayerPrefs::SetInt("PlayingPlayedLevel", 4);
+  Enter("FreeWorld");
+  level.gpc->mId = 1;  // a picked mission
+  level.gpc->ShowVictoryPanel();
+  RunFor(4.1);
+  const int count = PlayerPrefs::GetInt("LevelCount");
+  level.gpc->OnclickNext();
+  Frames(1);
+  EXPECT_EQ(world.activeSceneName(), "FreeWorld");
+  EXPECT_EQ(PlayerPrefs::GetInt("FreeMode"), 1);
+  RunFor(2);
+  EXPECT_FALSE(level.gpc->missionComplete) << "nothing is won by arriving";
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCount"), count);
+}
+
+// The police chase is won by outlasting its countdown, so a snow scene entered without the chase
+// (free mode set, no mission accepted) wins nothing at a countdown of zero.
+TEST_F(GameplayTest, TheSnowSceneWithoutTheChaseAcceptedDoesNotWinLevelFour) {
+  PlayerPrefs::SetInt("GameSession", 3);
+  PlayerPrefs::SetInt("FreeMode", 1);
+  PlayerPrefs::SetInt("LevelCount", 4);
+  PlayerPrefs::SetInt("PlayingPlayedLevel", 4);
+  PlayerPrefs::SetInt("FromMenu", 0);
+  Enter("SnowEnvironment");
+  ASSERT_EQ(level.gpc->mId, 4);
+  RunFor(2);
+  EXPECT_FALSE(level.gpc->missionComplete);
+  EXPECT_EQ(PlayerPrefs::GetInt("LevelCount"), 4);
+}
+
 TEST_F(GameplayTest, NextWithAKeyOutsideTheLevelsLoadsNothing) {
   Play(3, 3);
   GamePlayController& g = *level.gpc;

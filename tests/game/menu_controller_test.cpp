@@ -2,6 +2,11 @@
 // between the panels and the menu's rewarded-advert grants.
 #include "tests/game/menu_fixture.h"
 
+#include "engine/app/application.h"
+#include "game/flow/links.h"
+#include "game/services/global_value.h"
+#include "game/services/store_links.h"
+
 #include "game/rewards/daily_reward_calendar.h"
 #include "platform/vehicles/mobile_control.h"
 
@@ -60,6 +65,28 @@ TEST_F(MenuTest, TheRatingPanelShowsOnceAndOnlyInTheThirdStage) {
   EXPECT_EQ(PlayerPrefs::GetInt("inGamerating", -1), 0);
   Enter();
   EXPECT_FALSE(Shown(menu.mc->inGameRating));
+}
+
+// RATE opens the game's store page of the platform it runs on, or the shared link when one is set.
+TEST_F(MenuTest, RateOpensTheStorePageOfTheRunningPlatform) {
+  Established(3, 0);
+  Enter();
+  struct Case {
+    engine::RuntimePlatform platform;
+    std::string shared, opened;
+  };
+  for (const Case& c : {Case{engine::RuntimePlatform::Android, "", AndroidStorePage()},
+                        Case{engine::RuntimePlatform::IPhonePlayer, "", std::string(links::kIosStorePage)},
+                        Case{engine::RuntimePlatform::Editor, "", AndroidStorePage()},
+                        Case{engine::RuntimePlatform::Android, "https://torvane.example/rate", "https://torvane.example/rate"}}) {
+    engine::Application::Reset();
+    engine::Application::SetPlatform(c.platform);
+    GlobalValue::RateUsLink = c.shared;
+    menu.mc->OpenRateUs();
+    ASSERT_EQ(engine::Application::openedUrls().size(), 1u) << c.opened;
+    EXPECT_EQ(engine::Application::openedUrls()[0], c.opened);
+    EXPECT_FALSE(c.opened.empty());
+  }
 }
 
 TEST_F(MenuTest, WithoutStoredSettingsMusicAndEffectsAreOnAndNoSchemeIsMarked) {

@@ -152,6 +152,7 @@ class LuckyBoxLevel : public gameplay_test::GameplayTest {
     granted = Obj("RewardGranted", nullptr, false);
     grantedLabel = Label("Message", Obj("Frame", granted));
     manager->RewardGrantedPanel = granted;
+    manager->rewarded_loading_panel = Obj("RewardedLoading", nullptr, false);
     gpc = level.gpc;
     car = gpc->opencar.get();
     ASSERT_NE(car, nullptr);
@@ -306,6 +307,51 @@ TEST_F(LuckyBoxLevel, WatchingTheAdvertToTheEndGrantsAndClosingItEarlyGrantsNoth
   RunFor(6);
   EXPECT_EQ(PlayerPrefs::GetInt("CoinBalance"), 1700);
   EXPECT_EQ(grantedLabel->text, "CONGRADULATIONS YOU GET 700 COINS");
+}
+
+// An advert that brings no reward (it fails to load, cannot show, is closed early, or there is no
+// network) ends the offer as a decline does: the driving display is back and the car free to go.
+TEST_F(LuckyBoxLevel, AnAdvertThatGivesNoRewardLetsThePlayerDriveOn) {
+  struct Case {
+    const char* what;
+    bool connected, loads, shows;
+  };
+  for (const Case& c : {Case{"closed early", true, true, true}, Case{"failed to load", true, false, true},
+                        Case{"failed to show", true, true, false}, Case{"offline", false, true, true}}) {
+    SCOPED_TRACE(c.what);
+    PlayerVehicleHooks::instsnce = car->GetComponent<PlayerVehicleHooks>();
+    PlayerPrefs::SetInt("RewardID", 4);
+    probe->isavailable = c.connected;
+    ads::AdNetwork::Current().SetRewardEarned(false);
+    ads::AdNetwork::Current().SetLoadSucceeds(c.loads);
+    ads::AdNetwork::Current().SetShowSucceeds(c.shows);
+    car->GetComponent<engine::Rigidbody>()->drag = 30;  // halted by the box
+    gpc->rewardedVideoPanel->SetActive(true);
+    gpc->indicatorpane->SetActive(false);
+    Panel()->ShowRewardAd();
+    RunFor(8);
+    EXPECT_FALSE(Shown(gpc->rewardedVideoPanel));
+    EXPECT_FALSE(Shown(manager->rewarded_loading_panel));
+    EXPECT_TRUE(Shown(gpc->indicatorpane));
+    EXPECT_FLOAT_EQ(DragOf(car), 0.01f);
+    EXPECT_EQ(PlayerPrefs::GetInt("CoinBalance"), 1000);
+  }
+}
+
+// While the advert plays the car waits; a reward releases it through the grant.
+TEST_F(LuckyBoxLevel, TheCarWaitsWhileTheAdvertLoadsAndShows) {
+  PlayerVehicleHooks::instsnce = car->GetComponent<PlayerVehicleHooks>();
+  PlayerPrefs::SetInt("RewardID", 4);
+  ads::AdNetwork::Current().SetRewardEarned(true);
+  car->GetComponent<engine::Rigidbody>()->drag = 30;
+  gpc->indicatorpane->SetActive(false);
+  Panel()->ShowRewardAd();
+  RunFor(1);
+  EXPECT_FLOAT_EQ(DragOf(car), 30);
+  EXPECT_FALSE(Shown(gpc->indicatorpane));
+  RunFor(7);
+  EXPECT_EQ(PlayerPrefs::GetInt("CoinBalance"), 1700);
+  EXPECT_FLOAT_EQ(DragOf(car), 0.01f);
 }
 
 }  // namespace

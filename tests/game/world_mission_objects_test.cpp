@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/foundation/run_wide.h"
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,20 @@ TEST_F(TargetVehicleTest, SmokeRisesWithTheDamageAndTheTwentiethRamWrecksAndWins
   EXPECT_FLOAT_EQ(DragOf(target), 30);
   EXPECT_TRUE(Shown(level.gpc->explosion));
   EXPECT_TRUE(Won());
+}
+
+// Rams on the wreck, before or after the payment, neither win again nor pay again.
+TEST_F(TargetVehicleTest, TheWreckPaysOnceHoweverOftenItIsRammedAfterwards) {
+  Play(15, 15);
+  const int before = RunWide::CoinBalance();
+  const int pay = level.gpc->MissionCoin;
+  ASSERT_GT(pay, 0);
+  Ram(20);
+  ASSERT_TRUE(Won());
+  Ram(2);
+  RunFor(5);
+  EXPECT_EQ(RunWide::CoinBalance() - before, pay);
+  EXPECT_FLOAT_EQ(health->Health, 0);
 }
 
 TEST_F(TargetVehicleTest, OnlyThePlayerDamagesTheTarget) {

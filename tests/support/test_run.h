@@ -1,6 +1,11 @@
 #pragma once
+#include "engine/audio/audio_clips.h"
 #include "engine/audio/silent_audio_device.h"
 #include "engine/core/run_context.h"
+#include "engine/nav/nav_mesh_world.h"
+#include "engine/physics/per_world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "platform/ads/ad_network.h"
@@ -10,6 +15,7 @@
 #include "platform/http/scripted_http_client.h"
 #include "platform/review/scripted_store_review.h"
 #include "platform/share/scripted_share_sheet.h"
+#include "platform/tween/tween_runner.h"
 
 namespace torvane::test_support {
 
@@ -41,6 +47,8 @@ class TestRun {
     platform::AndroidBridge::SetCurrent(&android_);
     platform::review::StoreReview::SetCurrent(&review_);
     platform::ShareSheet::SetCurrent(&share_);
+    context_.Provide<engine::WorldSystems>(worldSystems_);
+    context_.Provide<engine::AudioClipTable>(clips_);
   }
 
   /// A relaunch that keeps the test's world: every run-wide value back to its launch state and
@@ -62,11 +70,19 @@ class TestRun {
   // The doubles outlive the context that points at them.
   engine::MemoryPreferences prefs_;
   engine::SilentAudioDevice audio_;
+  engine::AudioClipTable clips_;
   platform::ScriptedHttpClient http_;
   platform::AnalyticsService analytics_;
   platform::AndroidBridge android_;
   platform::review::ScriptedStoreReview review_;
   platform::ScriptedShareSheet share_;
+  // Every world a test makes gets physics and tweening, as the host's do, and a navigation it
+  // builds only when asked (the host's also builds at each scene load).
+  engine::WorldSystems worldSystems_{[](engine::World& w) {
+    engine::PhysicsWorld::Install(w);
+    engine::PerWorld<engine::NavMeshWorld>::Get(w);
+    platform::TweenRunner::Install(w);
+  }};
   engine::RunContext context_;
   TestRun* previous_;
   static inline TestRun* current_ = nullptr;

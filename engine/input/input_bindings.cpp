@@ -1,0 +1,319 @@
+#include "engine/input/input_bindings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/log/log.h"
+#include "engine/reflect/type_info.h"
+#include "engine/scenefile/binding_check.h"
+
+namespace torvane::engine {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kModes[] = {"press", "hold", "tap"};
+
+/// Collects what is wrong with one file, so that each problem names the file and the entry.
+struct Report {
+  std::string file;
+  bool clean = true;
+  void operator()(std::string_view entry, std::string_view problem) {
+    clean = false;
+    Log::Errorf("{}: {}: {}; the entry is ignored", file, entry, problem);
+  }
+};
+
+bool ParseKeys(const json& j, std::string_view entry, Report& report, std::vector<Key>& out) {
+  if (!j.is_array()) {
+    report(entry, "expected a list of key names");
+    return false;
+  }
+  std::vector<Key> keys;
+  for (const auto& k : j) {
+    std::optional<Key> key = k.is_string() ? KeyFromName(k.get<std::string>()) : std::nullopt;
+    if (!key) {
+      report(entry, fmt::format("there is no key named {}", k.dump()));
+      return false;
+    }
+    keys.push_back(*key);
+  }
+  out = std::move(keys);
+  return true;
+}
+
+std::string Text(const json& j, std::string_view field) {
+  const auto it = j.find(field);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+/// What is wrong with an operation and its argument as a binding writes them, or nothing.
+std::optional<std::string> CallProblem(const std::string& op, const std::string& argument) {
+  if (auto p = OperationNameProblem(op, true)) return p;
+  const auto dot = op.find('.');
+  const TypeInfo* type = TypeRegistry::Get().Find(std::string_view(op).substr(0, dot));
+  const OpInfo* info = type ? type->FindOp(std::string_view(op).substr(dot + 1)) : nullptr;
+  if (!info) return std::nullopt;  // GameObject.SetActive
+  const char* first = argument.data();
+  const char* last = first + argument.size();
+  switch (info->arg) {
+    case ArgKind::None:
+      if (!argument.empty()) return fmt::format("{} takes no argument, but the entry gives \"{}\"", op, argument);
+      break;
+    case ArgKind::Bool:
+      if (argument != "true" && argument != "false") return fmt::format("{} takes true or false, not \"{}\"", op, argument);
+      break;
+    case ArgKind::Int: {
+      long long v = 0;
+      auto [end, ec] = std::from_chars(first, last, v);
+      if (argument.empty() || ec != std::errc{} || end != last) return fmt::format("{} takes an integer, not \"{}\"", op, argument);
+      break;
+    }
+    case ArgKind::Float: {
+      double v = 0;
+      auto [end, ec] = std::from_chars(first, last, v);
+      if (argument.empty() || ec != std::errc{} || end != last) return fmt::format("{} takes a number, not \"{}\"", op, argument);
+      break;
+    }
+    case ArgKind::String: break;
+  }
+  return std::nullopt;
+}
+
+void ParseAxes(const json& j, Report& report, InputBindings& out) {
+  if (!j.is_object()) return report("axes", "expected an object of axis names");
+  for (const auto& [name, a] : j.items()) {
+    const std::string entry = "axis " + name;
+    if (!a.is_object()) {
+      report(entry, "expected negative, positive and stick");
+      continue;
+    }
+    InputBindings::Axis axis;
+    if (a.contains("negative") && !ParseKeys(a["negative"], entry, report, axis.negative)) continue;
+    if (a.contains("positive") && !ParseKeys(a["positive"], entry, report, axis.positive)) continue;
+    axis.stick = Text(a, "stick");
+    const auto& sticks = InputBindings::StickNames();
+    if (!axis.stick.empty() && std::find(sticks.begin(), sticks.end(), axis.stick) == sticks.end()) {
+      report(entry, fmt::format("there is no stick named {}", axis.stick));
+      continue;
+    }
+    out.axes[name] = std::move(axis);
+  }
+}
+
+void ParseNamedKeys(const json& j, std::string_view section, Report& report,
+                    std::map<std::string, std::vector<Key>, std::less<>>& out) {
+  if (!j.is_object()) return report(section, "expected an object of names and key lists");
+  for (const auto& [name, keys] : j.items()) {
+    std::vector<Key> parsed;
+    if (ParseKeys(keys, fmt::format("{} {}", section, name), report, parsed)) out[name] = std::move(parsed);
+  }
+}
+
+void ParseControls(const json& j, Report& report, InputBindings& out) {
+  if (!j.is_array()) return report("controls", "expected a list of controls");
+  for (const auto& c : j) {
+    const std::string name = c.is_object() ? Text(c, "name") : std::string();
+    const std::string entry = "control " + (name.empty() ? std::string("(unnamed)") : name);
+    if (name.empty()) {
+      report(entry, "a control needs a name");
+      continue;
+    }
+    InputBindings::Control control;
+    control.name = name;
+    if (!ParseKeys(c.value("keys", json::array()), entry, report, control.keys)) continue;
+    const std::string mode = c.contains("mode") ? Text(c, "mode") : "press";
+    const auto m = std::find(std::begin(kModes), std::end(kModes), mode);
+    if (m == std::end(kModes)) {
+      report(entry, fmt::format("the mode must be press, hold or tap, not \"{}\"", mode));
+      continue;
+    }
+    control.mode = static_cast<InputBindings::Mode>(m - std::begin(kModes));
+    control.when = Text(c, "when");
+    bool ok = c.contains("targets") && c["targets"].is_array() && !c["targets"].empty();
+    if (!ok) report(entry, "a control needs a list of targets");
+    for (const auto& t : ok ? c["targets"] : json::array()) {
+      InputBindings::Target target{Text(t, "object"), Text(t, "press"), Text(t, "pressArgument"), Text(t, "release"),
+                                   Text(t, "releaseArgument")};
+      std::optional<std::string> problem;
+      if (target.object.empty()) problem = "a target needs an object path";
+      else if (target.press.empty()) problem = fmt::format("the target {} needs a press operation", target.object);
+      else if (auto p = CallProblem(target.press, target.pressArgument)) problem = *p;
+      else if (!target.release.empty()) problem = CallProblem(target.release, target.releaseArgument);
+      else if (control.mode != InputBindings::Mode::Press) problem = fmt::format("the target {} needs a release operation", target.object);
+      if (problem) {
+        report(entry, *problem);
+        ok = false;
+        break;
+      }
+      control.targets.push_back(std::move(target));
+    }
+    if (ok) out.controls.push_back(std::move(control));
+  }
+}
+
+void ParseTouch(const json& j, Report& report, InputBindings& out) {
+  if (!j.is_array()) return report("touch", "expected a list of pads");
+  for (const auto& p : j) {
+    InputBindings::TouchPad pad{Text(p, "name"), Text(p, "object"), Text(p, "class"), Text(p, "drives")};
+    const std::string entry = "touch pad " + (pad.name.empty() ? std::string("(unnamed)") : pad.name);
+    const auto& inputs = InputBindings::TouchInputs();
+    if (pad.name.empty() || pad.object.empty()) report(entry, "a pad needs a name and an object path");
+    else if (!TypeRegistry::Get().Find(pad.component)) report(entry, fmt::format("there is no component class named {}", pad.component));
+    else if (std::find(inputs.begin(), inputs.end(), pad.drives) == inputs.end())
+      report(entry, fmt::format("there is no driving input named \"{}\"", pad.drives));
+    else out.touch.push_back(std::move(pad));
+  }
+}
+
+bool ReadJson(const std::filesystem::path& file, json& out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  out = json::parse(in, nullptr, false);
+  return !out.is_discarded();
+}
+
+/// Splits a RebindKeys name into the entry's key list.
+std::vector<Key>* KeyList(InputBindings& b, std::string_view name) {
+  if (name.size() > 1 && (name.back() == '-' || name.back() == '+')) {
+    const auto it = b.axes.find(name.substr(0, name.size() - 1));
+    if (it == b.axes.end()) return nullptr;
+    return name.back() == '-' ? &it->second.negative : &it->second.positive;
+  }
+  if (auto it = b.buttons.find(name); it != b.buttons.end()) return &it->second;
+  if (auto it = b.menu.find(name); it != b.menu.end()) return &it->second;
+  for (auto& c : b.controls)
+    if (c.name == name) return &c.keys;
+  return nullptr;
+}
+
+std::vector<std::string> KeyboardNames(const std::vector<Key>& keys) {
+  std::vector<std::string> out;
+  for (Key k : keys)
+    if (!IsPadKey(k)) out.emplace_back(KeyName(k));
+  return out;
+}
+
+}  // namespace
+
+bool IsPadKey(Key key) { return key >= Key::PadA && key < Key::Count; }
+
+const std::vector<std::string_view>& InputBindings::StickNames() {
+  static const std::vector<std::string_view> names = {"LeftX", "LeftY", "RightX", "RightY", "Triggers"};
+  return names;
+}
+
+const std::vector<std::string_view>& InputBindings::TouchInputs() {
+  static const std::vector<std::string_view> names = {"throttle", "brake", "steerLeft", "steerRight",
+                                                      "boost",    "handbrake", "steer"};
+  return names;
+}
+
+InputBindings InputBindings::Defaults() {
+  InputBindings b;
+  b.axes["Horizontal"] = {{Key::LeftArrow, Key::A, Key::PadDpadLeft}, {Key::RightArrow, Key::D, Key::PadDpadRight}, "LeftX"};
+  b.axes["Vertical"] = {{Key::DownArrow, Key::S, Key::PadB, Key::PadDpadDown}, {Key::UpArrow, Key::W, Key::PadA, Key::PadDpadUp},
+                        "Triggers"};
+  b.buttons["Handbrake"] = {Key::Space, Key::PadX};
+  b.buttons["Nitrous"] = {Key::LeftShift, Key::PadRightShoulder};
+  return b;
+}
+
+bool InputBindings::Load(const std::filesystem::path& file, InputBindings& out) {
+  json j;
+  if (!ReadJson(file, j) || !j.is_object()) {
+    Log::Errorf("{}: cannot read the input bindings (a JSON object is expected); the default keys are used", file.string());
+    out = Defaults();
+    return false;
+  }
+  Report report{file.string()};
+  InputBindings b;
+  if (j.contains("axes")) ParseAxes(j["axes"], report, b);
+  if (j.contains("buttons")) ParseNamedKeys(j["buttons"], "button", report, b.buttons);
+  if (j.contains("menu")) ParseNamedKeys(j["menu"], "menu action", report, b.menu);
+  if (j.contains("controls")) ParseControls(j["controls"], report, b);
+  if (j.contains("touch")) ParseTouch(j["touch"], report, b);
+  out = std::move(b);
+  return report.clean;
+}
+
+bool InputBindings::ApplyUserCopy(const std::filesystem::path& file, InputBindings& b) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return true;
+  json j;
+  if (!ReadJson(file, j) || !j.is_object() || !j.contains("keys") || !j["keys"].is_object()) {
+    Log::Errorf("{}: cannot read the player's key bindings ({{\"keys\": {{name: [keys]}}}} is expected); the shipped keys are used",
+                file.string());
+    return false;
+  }
+  Report report{file.string()};
+  for (const auto& [name, keys] : j["keys"].items()) {
+    std::vector<Key> parsed;
+    if (!ParseKeys(keys, name, report, parsed)) continue;
+    if (!b.RebindKeys(name, parsed)) report(name, "there is no binding of that name, or a controller button is among its keys");
+  }
+  return report.clean;
+}
+
+bool InputBindings::SaveUserCopy(const std::filesystem::path& file) const {
+  json keys = json::object();
+  for (const auto& [name, a] : axes) {
+    keys[name + "-"] = KeyboardNames(a.negative);
+    keys[name + "+"] = KeyboardNames(a.positive);
+  }
+  for (const auto& [name, k] : buttons) keys[name] = KeyboardNames(k);
+  for (const auto& [name, k] : menu) keys[name] = KeyboardNames(k);
+  for (const auto& c : controls) keys[c.name] = KeyboardNames(c.keys);
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path temp = file.string() + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << json{{"keys", keys}}.dump(2) << '\n';
+    if (!out) {
+      Log::Errorf("{}: cannot write the player's key bindings", file.string());
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  // Written aside and moved over, so that a full disk never leaves half a file.
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    Log::Errorf("{}: cannot write the player's key bindings: {}", file.string(), ec.message());
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool InputBindings::RebindKeys(std::string_view name, const std::vector<Key>& keys) {
+  if (std::any_of(keys.begin(), keys.end(), [](Key k) { return IsPadKey(k) || k == Key::None; })) return false;
+  std::vector<Key>* list = KeyList(*this, name);
+  if (!list) return false;
+  std::vector<Key> merged = keys;
+  for (Key k : *list)
+    if (IsPadKey(k)) merged.push_back(k);
+  *list = std::move(merged);
+  return true;
+}
+
+std::vector<Key> InputBindings::KeysOf(std::string_view name) const {
+  std::vector<Key>* list = KeyList(const_cast<InputBindings&>(*this), name);
+  std::vector<Key> out;
+  if (list)
+    for (Key k : *list)
+      if (!IsPadKey(k)) out.push_back(k);
+  return out;
+}
+
+const InputBindings::Control* InputBindings::FindControl(std::string_view name) const {
+  for (const auto& c : controls)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+}  // namespace torvane::engine
