@@ -737,7 +737,7 @@ def scene_file(scene):
     ]
     if scene == DESERT:
         objects.append(obj("Race", ["positioningManager"]))
-    objects += extras + levels.pedestrians(scene)
+    objects += extras + levels.pedestrians(scene) + levels.atmosphere(scene)
     # Looks only (scripts/generate_scenery.py): roads, trees, buildings around the missions.
     objects.append(instance(SCENERY[scene], "Scenery"))
     return {"scene": scene, "objects": objects}

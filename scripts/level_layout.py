@@ -738,6 +738,16 @@ def world_bounds(scene):
                                           restHeight=VEHICLE_HEIGHT)], children)
 
 
+def atmosphere(scene):
+    """The environment's fog and ambient light (the sky's colour is the camera's background)."""
+    a = level(scene).get("atmosphere")
+    if not a:
+        return []
+    return [gs.obj("Atmosphere", [gs.comp("RenderSettings", fog=True, fogColor=a["fogColor"],
+                                          fogDensity=float(a["fogDensity"]), ambientSkyColor=a["ambientSky"],
+                                          ambientGroundColor=a["ambientGround"])])]
+
+
 def spawn(scene):
     """Where the player's vehicles wait before a mission places one."""
     own = indexes_of(scene)
