@@ -133,6 +133,7 @@ int RunDesktop(GameHost& host, const DesktopRunOptions& options) {
     engine::Log::Info("desktop: the store is saved; goodbye");
   };
   hooks.conditions = DesktopBindingConditions();
+  hooks.pauseOnFocusLoss = {"/Canvas/DrivingScreen/Controls/Pause"};
   hooks.adverts = &adverts;
 
   frontend::DesktopLoop loop(desk, hooks);

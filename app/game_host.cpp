@@ -31,6 +31,7 @@
 #include "platform/android/android_bridge.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/http/scripted_http_client.h"
+#include "platform/http/stand_in_http_client.h"
 #include "platform/review/desktop_store_review.h"
 #include "platform/review/scripted_store_review.h"
 #include "platform/share/desktop_share_sheet.h"
@@ -96,7 +97,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)), services
     services_->review = std::make_unique<platform::review::ScriptedStoreReview>();
     services_->share = std::make_unique<platform::ScriptedShareSheet>();
   } else {
-    services_->http = std::make_unique<platform::CurlHttpClient>();
+    // The advert stand-in answers the connectivity probe here; the rest goes out through libcurl.
+    services_->http = std::make_unique<platform::StandInHttpClient>(std::make_unique<platform::CurlHttpClient>());
     services_->review = std::make_unique<platform::review::DesktopStoreReview>();
     services_->share = std::make_unique<platform::DesktopShareSheet>();
     if (options_.dataDir) services_->analytics.SetJournalPath((*options_.dataDir / "analytics.jsonl").string());
@@ -166,7 +168,10 @@ void GameHost::CreateWorld() {
   world_ = std::make_unique<World>();
   world_->SetProfile(options_.profile);
   PhysicsWorld::Install(*world_);
-  NavMeshWorld::Install(*world_);
+  NavMeshWorld& nav = NavMeshWorld::Install(*world_);
+  // Built meshes are kept with the player's data: only a scene whose geometry changed builds again.
+  // Scenario runs build afresh, so that what they measure does not depend on an earlier run.
+  if (options_.dataDir && !options_.scripted) nav.SetCacheFolder(*options_.dataDir / "navmesh-cache");
   platform::TweenRunner::Install(*world_);
   // Test scenes (any other scene file in the assets) follow the game's own, so scenarios can load them.
   std::vector<std::string> list = BuildList();

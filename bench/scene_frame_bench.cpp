@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/log/log.h"
+#include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
@@ -160,6 +162,35 @@ void BM_GameplaySteadyStep(benchmark::State& state) {
 BENCHMARK(BM_GameplaySteadyStep)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The first load of the snow scene in a new world, as at each start of the game, with its
+// navigation mesh: built (0), or from the cache a previous start left (1). `load_ms` beside
+// `build_ms` in one run: the cost the cache saves, the floor the load keeps.
+void BM_GameplayFirstLoadWithNavigation(benchmark::State& state) {
+  const bool cached = state.range(0) == 1;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "torvane-bench-navcache";
+  std::filesystem::remove_all(dir);
+  auto loadOnce = [&](bool useCache, bool& fromCache) {
+    GameplayScene scene(0);
+    NavMeshWorld& nav = NavMeshWorld::Install(scene.world());
+    if (useCache) nav.SetCacheFolder(dir);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = scene.Load();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fromCache = nav.lastFromCache();
+    return ok ? seconds : -1.0;
+  };
+  bool fromCache = false;
+  if (cached && loadOnce(true, fromCache) < 0) return state.SkipWithError("the snow scene did not load");
+  for (auto _ : state) {
+    const double seconds = loadOnce(cached, fromCache);
+    if (seconds < 0) return state.SkipWithError("the snow scene did not load");
+    if (fromCache != cached) return state.SkipWithError("the mesh did not come from where it should");
+    state.SetIterationTime(seconds);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameplayFirstLoadWithNavigation)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 TORVANE_BENCHMARK_MAIN()
 

@@ -169,6 +169,50 @@ void BM_InstantiatePrefab(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantiatePrefab)->Unit(benchmark::kMicrosecond);
 
+/// N plain objects as the scene's roots, or as the children of one root.
+class FlatScene {
+ public:
+  FlatScene(int n, bool nested) {
+    std::string pattern = (fs::temp_directory_path() / "torvane-flat-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    fs::create_directories(root_ / "scenes");
+    std::string objects;
+    for (int i = 0; i < n; ++i) objects += fmt::format(R"({}{{ "name": "O{}", "position": [{}, 0, 0] }})", i ? "," : "", i, i);
+    std::ofstream(root_ / "scenes" / "Flat.scene.json")
+        << (nested ? R"({ "objects": [ { "name": "Root", "children": [)" + objects + "] } ] }"
+                   : R"({ "objects": [)" + objects + "] }");
+  }
+  ~FlatScene() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  const fs::path& assets() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+// Loading and unloading N objects, all roots or all children of one: objects per second stays
+// flat as N grows when both cost O(N).
+void BM_LoadAndUnloadFlatScene(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  FlatScene scene(n, state.range(1) != 0);
+  World world;
+  SceneFiles files(scene.assets());
+  if (auto problem = files.Validate("Flat")) return state.SkipWithError(problem->c_str());
+  for (auto _ : state) {
+    if (!files.LoadInto("Flat")) return state.SkipWithError("the scene did not load");
+    world.DestroyEverything();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["objects"] = n;
+}
+BENCHMARK(BM_LoadAndUnloadFlatScene)
+    ->ArgsProduct({{25'000, 50'000, 100'000, 200'000}, {0, 1}})
+    ->ArgNames({"objects", "nested"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 TORVANE_BENCHMARK_MAIN()

@@ -9,7 +9,10 @@ engine::VoiceId AudioMixer::Add(std::shared_ptr<const engine::AudioClip> clip, f
   std::lock_guard lock(mutex_);
   const engine::VoiceId id = ++next_;
   if (clip && clip->samples && clip->channels > 0 && clip->sampleRate > 0 && !clip->samples->empty())
-    voices_[id] = Voice{std::move(clip), 0, volume, pitch, loop, false};
+  {
+    const bool music = clip->name.rfind("music_", 0) == 0;
+    voices_[id] = Voice{std::move(clip), 0, volume, pitch, loop, false, music};
+  }
   return id;
 }
 
@@ -31,6 +34,12 @@ void AudioMixer::SetPitch(engine::VoiceId voice, float pitch) {
 void AudioMixer::SetPaused(engine::VoiceId voice, bool paused) {
   std::lock_guard lock(mutex_);
   if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = paused;
+}
+
+void AudioMixer::SetGroupVolumes(float music, float effects) {
+  std::lock_guard lock(mutex_);
+  musicVolume_ = std::isfinite(music) ? std::clamp(music, 0.0f, 1.0f) : 1.0f;
+  effectsVolume_ = std::isfinite(effects) ? std::clamp(effects, 0.0f, 1.0f) : 1.0f;
 }
 
 void AudioMixer::SetListener(float volume, bool paused) {
@@ -59,7 +68,8 @@ void AudioMixer::Mix(float* out, int frames) {
     const auto length = static_cast<double>(s.size() / static_cast<std::size_t>(ch));
     // Negative pitch plays backwards, as the engine allows; the magnitude sets the speed.
     const double step = static_cast<double>(v.clip->sampleRate) / rate_ * std::abs(v.pitch);
-    const float gain = std::clamp(v.volume, 0.0f, 1.0f) * std::clamp(listenerVolume_, 0.0f, 1.0f);
+    const float gain = std::clamp(v.volume, 0.0f, 1.0f) * std::clamp(listenerVolume_, 0.0f, 1.0f) *
+                       (v.music ? musicVolume_ : effectsVolume_);
     bool ended = false;
     for (int f = 0; f < frames; ++f) {
       if (v.position >= length) {

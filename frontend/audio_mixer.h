@@ -24,6 +24,9 @@ class AudioMixer {
   void SetPitch(engine::VoiceId voice, float pitch);
   void SetPaused(engine::VoiceId voice, bool paused);
   void SetListener(float volume, bool paused);
+  /// The player's music and effects volumes (0..1): music is every clip named music_*, effects
+  /// the rest.
+  void SetGroupVolumes(float music, float effects);
   /// Writes `frames` stereo frames (2 floats each).
   void Mix(float* out, int frames);
   std::size_t voiceCount() const;
@@ -34,11 +37,13 @@ class AudioMixer {
     double position = 0;  // in clip frames
     float volume = 1, pitch = 1;
     bool loop = false, paused = false;
+    bool music = false;
   };
   mutable std::mutex mutex_;
   std::map<engine::VoiceId, Voice> voices_;
   engine::VoiceId next_ = 0;
   float listenerVolume_ = 1;
+  float musicVolume_ = 1, effectsVolume_ = 1;
   bool listenerPaused_ = false;
   int rate_;
 };

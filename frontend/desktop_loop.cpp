@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 #include "engine/app/application.h"
@@ -16,7 +17,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
+#include "engine/app/desktop_settings.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/focus_navigation.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "frontend/advert_overlay.h"
 #include "frontend/desktop_window.h"
 #include "frontend/frame_pacer.h"
@@ -58,7 +64,10 @@ struct DesktopLoop::Parts {
   InputMapper input;
   FramePacer pacer;
   float scale = 1;
+  int qualityLevel = -1;
   bool minimized = false;
+  int windowSize = -1;
+  int music = -1, effects = -1;
   bool noticeTaken = false;
   std::string notice;
   double noticeLeft = 0;
@@ -87,8 +96,15 @@ bool DesktopLoop::Open(std::string& error) {
     return false;
   }
   parts_ = std::make_unique<Parts>();
-  if (!parts_->window.Open("Torvane", options_.width, options_.height, options_.fullscreen, options_.vsync, error))
-    return false;
+  namespace ds = desktop_settings;
+  // The settings screen's window size and fullscreen, kept from the last run.
+  const int stored = PlayerPrefs::GetInt(ds::kWindowSizeKey, -1);
+  int width = options_.width, height = options_.height;
+  if (stored >= 0 && stored < static_cast<int>(ds::kWindowSizes.size()))
+    std::tie(width, height) = ds::kWindowSizes[static_cast<std::size_t>(stored)];
+  parts_->windowSize = stored;
+  const bool fullscreen = options_.fullscreen || PlayerPrefs::GetInt(ds::kFullscreenKey, 0) == 1;
+  if (!parts_->window.Open("Torvane", width, height, fullscreen, options_.vsync, error)) return false;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warningf("input: game controllers are not available: {}", SDL_GetError());
   parts_->input.LoadMappings(options_.controllerMappings);
@@ -100,7 +116,8 @@ bool DesktopLoop::Open(std::string& error) {
     error = "the renderer's shaders do not build on this OpenGL";
     return false;
   }
-  parts_->ui = std::make_unique<UiRenderer>(options_.fontFolder);
+  // Sprites sit beside the textures in the assets.
+  parts_->ui = std::make_unique<UiRenderer>(options_.fontFolder, options_.textureFolder.parent_path() / "sprites");
   parts_->adverts = std::make_unique<AdvertOverlay>(hooks_.adverts);
   parts_->input.SetOverlayHitTest([this](Vec2 p) { return parts_->adverts->Captures(p); });
   SceneRenderer* renderer = parts_->renderer.get();
@@ -148,7 +165,11 @@ bool DesktopLoop::Frame(double seconds) {
     if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: Application::NotifyFocus(true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Application::NotifyFocus(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Application::NotifyFocus(false);
+          // A level left in the background pauses, as the pause button would.
+          if (World::CurrentOrNull()) FocusNavigation::PressReachable(hooks_.pauseOnFocusLoss);
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
           p.minimized = true;
           Application::NotifyPause(true);
@@ -171,7 +192,12 @@ bool DesktopLoop::Frame(double seconds) {
   const float pointToPixel = p.window.width() > 0 ? static_cast<float>(pw) / static_cast<float>(p.window.width()) : 1;
   p.input.SetViewport(pointToPixel / p.scale, static_cast<float>(p.window.height()));
   p.input.Update();
-  if (p.input.WentDown(Key::F11)) p.window.ToggleFullscreen();
+  if (p.input.WentDown(Key::F11)) {
+    p.window.ToggleFullscreen();
+    PlayerPrefs::SetInt(desktop_settings::kFullscreenKey, p.window.fullscreen() ? 1 : 0);
+  }
+  ApplySettings();
+  Navigate();
   if (auto click = p.input.TakeOverlayClick()) p.adverts->Click(*click);
   if (hooks_.tilt) hooks_.tilt(p.input.tilt());
 
@@ -195,6 +221,14 @@ void DesktopLoop::Render(double seconds) {
   Parts& p = *parts_;
   const int pw = p.window.pixelWidth(), ph = p.window.pixelHeight();
   World* world = World::CurrentOrNull();
+  // The graphics quality the settings keep: 0 low, 1 medium (the default), 2 high.
+  const int level = std::clamp(PlayerPrefs::GetInt(kGraphicsQualityKey, 1), 0, 2);
+  if (level != p.qualityLevel) {
+    p.qualityLevel = level;
+    const RenderQuality q = RenderQuality::For(static_cast<RenderQuality::Level>(level));
+    p.collector.SetQuality(q);
+    p.renderer->SetQuality(q);
+  }
   if (world) {
     p.collector.Collect(*world, static_cast<float>(pw) / static_cast<float>(std::max(1, ph)), p.view);
   } else {
@@ -208,7 +242,8 @@ void DesktopLoop::Render(double seconds) {
     else if (Graphic* g = EventSystem::RaycastTop(p.input.pointer())) pressed = g->gameObject()->id();
   }
   p.ui->BeginFrame(pw, ph, seconds);
-  if (world) p.ui->DrawWorld(*world, p.scale, pressed);
+  p.ui->SetTouchControlsHidden(p.input.touchControlsHidden());
+  if (world) p.ui->DrawWorld(*world, p.scale, pressed, FocusNavigation::FocusedObject());
   p.adverts->Draw(p.ui->overlay(), *p.ui, Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
                   p.scale);
   if (p.noticeLeft > 0) DrawNotice(p.ui->overlay(), *p.ui, p.notice, p.scale, pw);
@@ -220,13 +255,97 @@ void DesktopLoop::Render(double seconds) {
     Screenshot::Capture(Screenshot::NextName(folder), pw, ph);
   }
   if (options_.screenshotAfter >= 0 && elapsed_ >= options_.screenshotAfter) {
-    Screenshot::Capture(options_.screenshotFile, pw, ph);
     std::filesystem::path labels = options_.screenshotFile;
     labels += ".labels.tsv";
-    Screenshot::WriteLabels(labels, p.ui->texts());
+    // The picture was asked for: a run that could not save it did not do its job.
+    screenshotFailed_ = !Screenshot::Capture(options_.screenshotFile, pw, ph) || !Screenshot::WriteLabels(labels, p.ui->texts());
     quit_ = true;
   }
   p.window.Swap();
+}
+
+void DesktopLoop::ApplySettings() {
+  namespace ds = desktop_settings;
+  Parts& p = *parts_;
+  if (!World::CurrentOrNull()) return;
+  const int size = PlayerPrefs::GetInt(ds::kWindowSizeKey, -1);
+  if (size != p.windowSize) {
+    p.windowSize = size;
+    if (size >= 0 && size < static_cast<int>(ds::kWindowSizes.size())) {
+      const auto [w, h] = ds::kWindowSizes[static_cast<std::size_t>(size)];
+      p.window.Resize(w, h);
+    }
+  }
+  const bool fullscreen = PlayerPrefs::GetInt(ds::kFullscreenKey, p.window.fullscreen() ? 1 : 0) == 1;
+  if (fullscreen != p.window.fullscreen()) p.window.ToggleFullscreen();
+  const int music = std::clamp(PlayerPrefs::GetInt(ds::kMusicVolumeKey, 100), 0, 100);
+  const int effects = std::clamp(PlayerPrefs::GetInt(ds::kEffectsVolumeKey, 100), 0, 100);
+  if ((music != p.music || effects != p.effects) && p.audio) {
+    p.music = music;
+    p.effects = effects;
+    p.audio->SetGroupVolumes(static_cast<float>(music) / 100, static_cast<float>(effects) / 100);
+  }
+}
+
+namespace {
+/// Whether the on-screen driving controls are up and within reach: then the arrows and the pad's
+/// d-pad, A and B drive instead of moving the focus.
+bool DrivingControlsShown() {
+  World* world = World::CurrentOrNull();
+  if (!world) return false;
+  bool shown = false;
+  world->ForEachObject([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return true;
+    for (const auto& c : o.components())
+      if (c->enabled() && c->TypeName() == "DashboardButton")
+        if (const auto* rt = o.GetComponent<RectTransform>())
+          if (const Graphic* g = EventSystem::RaycastTop(rt->WorldRect().center()); g && g->gameObject() == &o)
+            shown = true;
+    return !shown;
+  });
+  return shown;
+}
+}  // namespace
+
+void DesktopLoop::Navigate() {
+  InputMapper& in = parts_->input;
+  if (!World::CurrentOrNull()) return;
+  // The menu actions of the bindings (engine::InputBindings::menu), from any of their keys.
+  const auto& menu = Input::bindings().menu;
+  auto went = [&](const char* action, bool* byPad = nullptr) {
+    const auto it = menu.find(action);
+    if (it == menu.end()) return false;
+    bool any = false;
+    for (Key k : it->second)
+      if (in.WentDown(k)) {
+        any = true;
+        if (byPad && KeyName(k).rfind("Pad", 0) == 0) *byPad = true;
+      }
+    return any;
+  };
+  using D = FocusNavigation::Direction;
+  const std::pair<const char*, D> moves[] = {{"up", D::Up}, {"down", D::Down}, {"left", D::Left}, {"right", D::Right}};
+  bool moved = false;
+  for (const auto& [action, way] : moves) moved = went(action) || moved;
+  bool submitByPad = false, cancelByPad = false;
+  const bool submit = went("submit", &submitByPad), cancel = went("cancel", &cancelByPad);
+  // Only asked when a key that might drive went down: the walk is not free.
+  const bool driving = (moved || submit || cancel) && DrivingControlsShown();
+  if (in.WentDown(Key::Tab))
+    FocusNavigation::Step(Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift) ? -1 : 1);
+  if (!driving) {
+    for (const auto& [action, way] : moves)
+      if (went(action)) FocusNavigation::Move(way);
+    // A pad's A with nothing focused puts the focus on the first control.
+    if (submit && !FocusNavigation::Submit() && submitByPad) FocusNavigation::Move(D::Down);
+  } else if (submit && !submitByPad) {
+    FocusNavigation::Submit();
+  }
+  // A key whose bound control acted (Esc pausing or resuming a level) backs out of nothing more.
+  bool controlActed = false;
+  if (const auto it = menu.find("cancel"); it != menu.end())
+    for (Key k : it->second) controlActed = controlActed || in.ControlRan(k);
+  if (cancel && !controlActed && !(driving && cancelByPad)) FocusNavigation::Cancel();
 }
 
 int DesktopLoop::Run() {
@@ -239,7 +358,7 @@ int DesktopLoop::Run() {
     elapsed_ += seconds;
   }
   if (hooks_.quit) hooks_.quit();
-  return 0;
+  return screenshotFailed_ ? 1 : 0;
 }
 
 }  // namespace torvane::frontend

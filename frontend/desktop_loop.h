@@ -11,6 +11,9 @@ namespace torvane::frontend {
 
 class AdvertSource;
 
+/// The stored preference naming the graphics quality (RenderQuality::Level as a number).
+inline constexpr const char* kGraphicsQualityKey = "GraphicsQuality";
+
 /// How the desktop window starts and what it does on its own.
 struct DesktopOptions {
   int width = 1280, height = 720;
@@ -44,6 +47,9 @@ struct DesktopHooks {
   std::function<void()> quit;
   /// Conditions the input bindings' controls may name.
   BindingConditions conditions;
+  /// Controls pressed when the window loses the focus (the level's pause button), each only when
+  /// it is shown and within reach of a press, so a pause already shown stays as it is.
+  std::vector<std::string> pauseOnFocusLoss;
   /// The advert network to show; may be null.
   AdvertSource* adverts = nullptr;
 };
@@ -69,6 +75,8 @@ class DesktopLoop {
   static float InterfaceScale(int pixelWidth, int pixelHeight);
 
  private:
+  void ApplySettings();
+  void Navigate();
   struct Parts;
   bool Frame(double seconds);
   void Render(double seconds);
@@ -82,6 +90,7 @@ class DesktopLoop {
   std::size_t nextClick_ = 0;
   bool clickHeld_ = false;
   bool quit_ = false;
+  bool screenshotFailed_ = false;
 };
 
 }  // namespace torvane::frontend

@@ -1,11 +1,19 @@
 #include "frontend/desktop_window.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "engine/log/log.h"
 
 namespace torvane::frontend {
+
+namespace {
+// What a window manager adds around the window: borders, and a title bar above.
+constexpr std::pair<int, int> kFrameAllowance{16, 48};
+}  // namespace
 
 DesktopWindow::~DesktopWindow() {
   if (context_) SDL_GL_DeleteContext(context_);
@@ -43,7 +51,15 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool f
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  // The first window fits the desktop's work area (panels and docks left out), centred in it.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+    std::tie(width, height) = FitToArea(width, height, area.w, area.h);
+    x = area.x + (area.w - width) / 2;
+    y = area.y + std::max(0, (area.h - height - kFrameAllowance.second) / 2 + kFrameAllowance.second);
+  }
+  window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
   if (!window_) {
     error = SDL_GetError();
     return false;
@@ -62,6 +78,29 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool f
                      pixelWidth(), pixelHeight(), name, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                      renderer_, vsync_ ? "on" : "off");
   return true;
+}
+
+std::pair<int, int> DesktopWindow::FitToArea(int width, int height, int areaWidth, int areaHeight) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  const double room = std::min(static_cast<double>(areaWidth - kFrameAllowance.first) / width,
+                               static_cast<double>(areaHeight - kFrameAllowance.second) / height);
+  if (room >= 1 || room <= 0) return {width, height};
+  return {std::max(1, static_cast<int>(width * room)), std::max(1, static_cast<int>(height * room))};
+}
+
+void DesktopWindow::Resize(int width, int height) {
+  if (!window_ || fullscreen_) return;
+  SDL_Rect area{};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0) {
+    std::tie(width, height) = FitToArea(width, height, area.w, area.h);
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, area.x + (area.w - width) / 2,
+                          area.y + std::max(0, (area.h - height - kFrameAllowance.second) / 2 + kFrameAllowance.second));
+  } else {
+    SDL_SetWindowSize(window_, width, height);
+  }
 }
 
 void DesktopWindow::ToggleFullscreen() {

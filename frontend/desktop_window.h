@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 
 struct SDL_Window;
 
@@ -17,6 +18,12 @@ class DesktopWindow {
   /// Opens the window; false with `error` set when there is no display or no suitable OpenGL.
   bool Open(const std::string& title, int width, int height, bool fullscreen, bool vsync, std::string& error);
   void ToggleFullscreen();
+  bool fullscreen() const { return fullscreen_; }
+  /// A new size in window units, fitted to the work area of the window's display and centred in it.
+  void Resize(int width, int height);
+  /// The largest size of the same shape as `width` x `height` that fits an area of `areaWidth` x
+  /// `areaHeight` with room left for the window's frame and title bar; never larger than asked.
+  static std::pair<int, int> FitToArea(int width, int height, int areaWidth, int areaHeight);
   void Swap();
 
   /// Size in window units (what the mouse reports) and in pixels (what OpenGL draws).

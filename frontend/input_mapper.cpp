@@ -110,7 +110,12 @@ bool InputMapper::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (auto k = KeyOf(e.key.keysym.scancode)) keyboard_[static_cast<std::size_t>(*k)] = e.type == SDL_KEYDOWN;
+      if (auto k = KeyOf(e.key.keysym.scancode)) {
+        keyboard_[static_cast<std::size_t>(*k)] = e.type == SDL_KEYDOWN;
+        // A tap shorter than a frame still counts as going down once.
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) tapped_[static_cast<std::size_t>(*k)] = true;
+      }
+      if (e.type == SDL_KEYDOWN) touchControlsHidden_ = true;
       return true;
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
@@ -129,6 +134,7 @@ bool InputMapper::Handle(const SDL_Event& e) {
           overlayClick_ = pointer_;
         } else if (down && !fingerDown_) {
           fingerDown_ = true;
+          touchControlsHidden_ = false;
           Input::TouchBegin(kMouseFinger, pointer_);
         } else if (!down && fingerDown_) {
           fingerDown_ = false;
@@ -177,6 +183,7 @@ float InputMapper::tilt() const {
 
 void InputMapper::Update() {
   pad_.fill(false);
+  controlRan_.fill(false);
   const auto& bindings = Input::bindings();
   std::map<std::string_view, float> sticks;
   for (const Pad& p : pads_) {
@@ -207,6 +214,11 @@ void InputMapper::Update() {
     set(Key::PadLeftTrigger, brake > 0.5f);
     set(Key::PadRightTrigger, gas > 0.5f);
   }
+  // Keys or a pad in use: the on-screen pads can go until the next touch.
+  for (const auto& [stick, value] : sticks)
+    if (std::abs(value) > 0.5f) touchControlsHidden_ = true;
+  for (std::size_t i = 0; i < kKeys; ++i)
+    if (pad_[i] && !effective_[i]) touchControlsHidden_ = true;
   if (!pads_.empty() || hadPadAxes_) {
     for (const auto& [name, axis] : bindings.axes)
       if (!axis.stick.empty()) Input::SetAxis(name, std::clamp(sticks[axis.stick], -1.0f, 1.0f));
@@ -214,7 +226,8 @@ void InputMapper::Update() {
   }
   for (std::size_t i = 0; i < kKeys; ++i) {
     const bool on = keyboard_[i] || pad_[i];
-    wentDown_[i] = on && !effective_[i];
+    wentDown_[i] = (on || tapped_[i]) && !effective_[i];
+    tapped_[i] = false;
     if (on == effective_[i]) continue;
     effective_[i] = on;
     Input::SetKey(static_cast<Key>(i), on);
@@ -264,11 +277,16 @@ void InputMapper::RunControls() {
     bool held = false;
     for (Key k : control.keys) held = held || effective_[static_cast<std::size_t>(k)];
     ControlState& state = controlStates_[control.name];
-    if (held == state.held) continue;
+    const bool wentDown = held && !state.held;
+    const bool wentUp = !held && state.held;
     state.held = held;
-    if (!world) continue;
+    // A tap waits while its key is held for its condition and its control: Up held through a
+    // countdown drives off the moment the car can be handed over.
+    if (wentDown) state.waiting = control.mode == engine::InputBindings::Mode::Tap;
+    if (!world || (!wentDown && !wentUp && !state.waiting)) continue;
     const std::string event = "key binding " + control.name;
-    if (!held) {
+    if (wentUp) {
+      state.waiting = false;
       // The release goes to the control the key pressed, wherever it is now.
       engine::GameObject* pressed = state.pressed.get();
       state.pressed = nullptr;
@@ -290,12 +308,15 @@ void InputMapper::RunControls() {
       }
       if (!it->second()) continue;
     }
+    if (!held) continue;
     for (const engine::InputBindings::Target& target : control.targets) {
       engine::GameObject* object = nullptr;
       engine::Component* component = FindTarget(*world, target, object);
       if (!component) continue;
       const engine::Ref<engine::GameObject> ref(object);
       Call(*object, *component, target.press, target.pressArgument, event);
+      for (Key k : control.keys)
+        if (effective_[static_cast<std::size_t>(k)]) controlRan_[static_cast<std::size_t>(k)] = true;
       if (control.mode == engine::InputBindings::Mode::Tap && !target.release.empty()) {
         if (engine::GameObject* o = ref.get())
           if (engine::Component* c = o->GetComponent(*component->type())) Call(*o, *c, target.release, target.releaseArgument, event);
@@ -304,6 +325,7 @@ void InputMapper::RunControls() {
         state.release = target.release;
         state.releaseArgument = target.releaseArgument;
       }
+      state.waiting = false;
       break;
     }
   }

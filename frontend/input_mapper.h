@@ -69,6 +69,10 @@ class InputMapper {
   /// Keys that went down this frame from either source (F11, F12 are read by the loop here).
   bool WentDown(engine::Key k) const { return wentDown_[static_cast<std::size_t>(k)]; }
   std::size_t controllerCount() const { return pads_.size(); }
+  /// Whether a control of the bindings pressed something this frame for this key.
+  bool ControlRan(engine::Key k) const { return controlRan_[static_cast<std::size_t>(k)]; }
+  /// Keys or a pad were used since the last touch (pointer press): the on-screen pads can go.
+  bool touchControlsHidden() const { return touchControlsHidden_; }
 
   /// The engine key of an SDL scancode, if the game names it.
   static std::optional<engine::Key> KeyOf(int scancode);
@@ -85,12 +89,14 @@ class InputMapper {
   engine::Vec2 ToUi(float x, float y) const { return {x * scale_, (windowHeight_ - y) * scale_}; }
 
   static constexpr std::size_t kKeys = static_cast<std::size_t>(engine::Key::Count);
-  std::array<bool, kKeys> keyboard_{}, pad_{}, effective_{}, wentDown_{};
+  std::array<bool, kKeys> keyboard_{}, pad_{}, effective_{}, wentDown_{}, controlRan_{}, tapped_{};
+  bool touchControlsHidden_ = false;
   std::vector<Pad> pads_;
   BindingConditions conditions_;
   /// Per control: whether its keys were held, and the control a hold pressed.
   struct ControlState {
     bool held = false;
+    bool waiting = false;  // a tap whose key is held, not yet made
     engine::Ref<engine::GameObject> pressed;
     std::string release, releaseArgument;
   };

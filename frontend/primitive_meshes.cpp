@@ -94,10 +94,15 @@ void Disc(MeshData& m, float y, float up, int segments) {
   }
 }
 
-MeshData Sphere(float halfStretch) {
+// Rings and segments of the round shapes at each detail level: far away, a few dozen triangles
+// look the same as hundreds.
+constexpr int kStacks[] = {12, 8, 6};
+constexpr int kSegments[] = {20, 12, 8};
+
+MeshData Sphere(float halfStretch, int lod) {
   // halfStretch > 0 splits the sphere at its equator and moves the halves apart (a capsule).
   MeshData m;
-  const int stacks = 12, segments = 20;
+  const int stacks = kStacks[lod], segments = kSegments[lod];
   // A capsule keeps the full width and flattens its caps so that it still fits the unit cube.
   const float r = 0.5f, ry = halfStretch > 0 ? 0.5f - halfStretch : 0.5f;
   std::vector<Ring> rings;
@@ -113,9 +118,9 @@ MeshData Sphere(float halfStretch) {
   return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int lod) {
   MeshData m;
-  const int segments = 20;
+  const int segments = kSegments[lod];
   Revolve(m, {{0.5f, -0.5f, {1, 0}, 0}, {0.5f, 0.5f, {1, 0}, 1}}, segments);
   Disc(m, 0.5f, 1, segments);
   Disc(m, -0.5f, -1, segments);
@@ -124,12 +129,13 @@ MeshData Cylinder() {
 
 }  // namespace
 
-MeshData PrimitiveMeshes::Build(Shape shape) {
+MeshData PrimitiveMeshes::Build(Shape shape, int lod) {
+  lod = lod < 0 ? 0 : (lod >= kLodCount ? kLodCount - 1 : lod);
   switch (shape) {
     case Shape::Box: return Box();
-    case Shape::Sphere: return Sphere(0);
-    case Shape::Cylinder: return Cylinder();
-    case Shape::Capsule: return Sphere(0.25f);
+    case Shape::Sphere: return Sphere(0, lod);
+    case Shape::Cylinder: return Cylinder(lod);
+    case Shape::Capsule: return Sphere(0.25f, lod);
     case Shape::Plane: return Plane();
   }
   return Box();

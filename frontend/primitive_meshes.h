@@ -27,8 +27,10 @@ class PrimitiveMeshes {
   PrimitiveMeshes() = delete;
 
   static constexpr int kShapeCount = 5;
+  /// Detail levels of the round shapes, finest first; boxes and planes are the same at each.
+  static constexpr int kLodCount = 3;
 
-  static MeshData Build(engine::MeshPrimitive::Shape shape);
+  static MeshData Build(engine::MeshPrimitive::Shape shape, int lod = 0);
   /// A flat square in x/y facing +z, for billboards and shadows.
   static MeshData Quad();
 };

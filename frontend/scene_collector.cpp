@@ -10,9 +10,15 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/materials.h"
 #include "engine/render/mesh_primitive.h"
+#include "engine/render/model_renderer.h"
+#include "engine/render/models.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_lists.h"
+#include "engine/render/render_mesh.h"
 #include "engine/render/render_settings.h"
+#include "engine/app/screen.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
 
 namespace torvane::frontend {
 
@@ -22,11 +28,6 @@ namespace {
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Vec4 Rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-
-glm::mat4 LocalMatrix(const Transform& t) {
-  return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-         glm::scale(glm::mat4(1.0f), t.localScale());
-}
 
 /// The six planes of the view volume, pointing inward (Gribb and Hartmann).
 std::array<Vec4, 6> FrustumPlanes(const glm::mat4& m) {
@@ -49,22 +50,42 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
   return true;
 }
 
+/// Half the diagonal of the unit cube under `m`: a sphere holding any primitive drawn with it.
+float BoundingRadius(const glm::mat4& m) {
+  return 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
+                          glm::dot(Vec3(m[2]), Vec3(m[2])));
+}
+
+// The game's tags the minimap marks (the project's tag list names them).
+constexpr Tag kPlayer{"Player"}, kRaceCar{"RaceCar"}, kRaceCarDesert{"RaceCarDesert"}, kPoliceCar{"PoliceCar"},
+    kFinish{"Finish"}, kCheckpointFinish{"CheckpointFinish"}, kCheckpoint{"Checkpoint"}, kPark{"Park"};
+
+const Rigidbody* BodyAbove(const GameObject& o) {
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    if (const auto* rb = t->gameObject().GetComponent<Rigidbody>()) return rb;
+  return nullptr;
+}
+
 }  // namespace
 
 Camera* SceneCollector::ActiveCamera(const World& world) {
+  const RenderLists* lists = RenderLists::Find(world);
+  if (!lists) return nullptr;
   Camera* best = nullptr;
-  world.ForEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    for (Camera* c : o.GetComponents<Camera>()) {
-      if (!c->enabled()) continue;
-      const bool better = !best || c->depth > best->depth ||
-                          (c->depth == best->depth && o.CompareTag(Tag::MainCamera) &&
-                           !best->gameObject()->CompareTag(Tag::MainCamera));
-      if (better) best = c;
-    }
-    return true;
-  });
+  for (Camera* c : lists->all<Camera>()) {
+    const bool better = !best || c->depth > best->depth ||
+                        (c->depth == best->depth && c->CompareTag(Tag::MainCamera) && !best->CompareTag(Tag::MainCamera));
+    if (better) best = c;
+  }
   return best;
+}
+
+int SceneCollector::LodFor(float radius, float distance, float fovDegrees) {
+  // The share of the view's height the primitive spans: a fine mesh is wasted on a few pixels.
+  const float span = radius / (std::max(distance, 1e-3f) * std::tan(glm::radians(fovDegrees) / 2));
+  if (span > 0.08f) return 0;
+  if (span > 0.025f) return 1;
+  return 2;
 }
 
 std::shared_ptr<Material> SceneCollector::MaterialOf(const std::string& name) {
@@ -82,92 +103,74 @@ int SceneCollector::TextureOf(const std::string& name) {
   return it->second;
 }
 
-void SceneCollector::Walk(const GameObject& o, const glm::mat4& parent, int body, SceneView& out) {
-  if (!o.activeSelf()) return;
-  const glm::mat4 world = parent * LocalMatrix(o.transform());
-  for (const auto& comp : o.components()) {
-    Component* c = comp.get();
-    if (!c->enabled()) continue;
-    if (const auto* source = dynamic_cast<const engine::RenderMeshSource*>(c))
-      if (const engine::RenderMesh* own = source->renderMesh()) out.ownMeshes.push_back({own, world});
-    if (auto* mesh = dynamic_cast<MeshPrimitive*>(c)) {
-      std::shared_ptr<Material> mat = MaterialOf(mesh->materialName);
-      Color color = mesh->overrideColor ? mesh->color : (mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1});
-      Vec3 size = mesh->size;
-      if (mesh->shape == MeshPrimitive::Shape::Plane) size.y = 1;
-      Item item{world * glm::scale(glm::mat4(1.0f), size), Rgba(color),
-                mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1),
-                mat ? TextureOf(mat->mainTexture) : 0, mesh->shape,
-                color.a < 0.99f || (mat && mat->shader == "Transparent")};
-      items_.push_back(item);
-      if (body >= 0 && mesh->castShadows) {
-        Body& b = bodies_[static_cast<std::size_t>(body)];
-        const glm::mat4 m = b.toLocal * item.model;
-        for (int k = 0; k < 8; ++k) {
-          const Vec3 corner((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f);
-          const Vec3 p(m * Vec4(mesh->shape == MeshPrimitive::Shape::Plane ? Vec3(corner.x, 0, corner.z) : corner, 1));
-          b.min = b.any ? glm::min(b.min, p) : p;
-          b.max = b.any ? glm::max(b.max, p) : p;
-          b.any = true;
-        }
-      }
-    } else if (auto* light = dynamic_cast<Light*>(c)) {
-      const Vec3 color = Rgb(light->color) * std::max(0.0f, light->intensity);
-      if (light->lightType == Light::Type::Directional) {
-        if (glm::length(color) > glm::length(out.lightColor)) {
-          out.lightColor = color;
-          out.lightDirection = glm::normalize(Vec3(world * Vec4(0, 0, 1, 0)));
-        }
-      } else {
-        out.pointLights.push_back({Vec3(world[3]), color, std::max(0.01f, light->range)});
-      }
-    } else if (auto* settings = dynamic_cast<RenderSettings*>(c)) {
-      if (!haveSettings_) {
-        haveSettings_ = true;
-        out.fogDensity = settings->fog ? std::max(0.0f, settings->fogDensity) : 0.0f;
-        out.fogColor = Rgb(settings->fogColor);
-        out.ambientSky = Rgb(settings->ambientSkyColor);
-        out.ambientGround = Rgb(settings->ambientGroundColor);
-      }
-    } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-      for (const auto& p : ps->particles()) {
-        const float life = p.lifetime > 0 ? std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
-        Vec4 color = Rgba(p.color);
-        color.a *= std::sqrt(life);
-        out.particles.push_back({p.position, p.size, color});
-      }
-    } else if (auto* line = dynamic_cast<LineRenderer*>(c)) {
-      if (line->positionCount() >= 2) lineRenderers_.push_back(line);
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
-      if (!rb->isKinematic()) {
-        bodies_.push_back({&o, glm::inverse(world), {}, {}, false});
-        body = static_cast<int>(bodies_.size()) - 1;
-      }
+void SceneCollector::Refresh(const World& world) {
+  const RenderLists* lists = RenderLists::Find(world);
+  const std::uint64_t revision = lists ? lists->revision() : 0;
+  if (&world == listedWorld_ && revision == listedRevision_) return;
+  listedWorld_ = &world;
+  listedRevision_ = revision;
+  meshes_.clear();
+  ownMeshes_.clear();
+  if (!lists) return;
+  for (const RenderMeshSource* source : lists->all<RenderMeshSource>())
+    if (const auto* owner = dynamic_cast<const Component*>(source)) ownMeshes_.push_back({source, owner});
+  for (const MeshPrimitive* m : lists->all<MeshPrimitive>()) {
+    MeshEntry e{m, const_cast<Rigidbody*>(BodyAbove(*m->gameObject())), nullptr, "", 0};
+    e.materialName = m->materialName;
+    e.material = MaterialOf(e.materialName);
+    e.texture = e.material ? TextureOf(e.material->mainTexture) : 0;
+    meshes_.push_back(std::move(e));
+  }
+  models_.clear();
+  for (const ModelRenderer* m : lists->all<ModelRenderer>())
+    models_.push_back({m, const_cast<Rigidbody*>(BodyAbove(*m->gameObject())), Models::Load(m->model), m->model});
+}
+
+SceneCollector::Body* SceneCollector::BodyOf(const Rigidbody* rb) {
+  auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const Body& b) { return b.rigidbody == rb; });
+  if (it != bodies_.end()) return &*it;
+  bodies_.push_back({rb, glm::inverse(rb->transform().localToWorldMatrix()), {}, {}, false});
+  return &bodies_.back();
+}
+
+void SceneCollector::AddInstance(SceneView& out, MeshPrimitive::Shape shape, int geometry, int lod, int texture,
+                                 bool transparent, const MeshInstance& instance) {
+  auto matches = [&](const MeshBatch& b) {
+    return b.geometry == geometry && (geometry >= 0 || (b.shape == shape && b.lod == lod)) && b.texture == texture &&
+           b.transparent == transparent;
+  };
+  if (lastBatch_ >= out.batches.size() || !matches(out.batches[lastBatch_])) {
+    lastBatch_ = static_cast<std::size_t>(std::find_if(out.batches.begin(), out.batches.end(), matches) - out.batches.begin());
+    if (lastBatch_ == out.batches.size()) {
+      MeshBatch b{shape, texture, transparent, {}};
+      b.lod = lod;
+      b.geometry = geometry;
+      out.batches.push_back(std::move(b));
     }
   }
-  const Transform& t = o.transform();
-  for (std::size_t i = 0, n = t.childCount(); i < n; ++i) Walk(t.GetChild(i)->gameObject(), world, body, out);
+  out.batches[lastBatch_].instances.push_back(instance);
 }
 
 void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
-  items_.clear();
-  bodies_.clear();
-  lineRenderers_.clear();
-  haveSettings_ = false;
   out.pointLights.clear();
   out.shadows.clear();
   out.lines.clear();
   out.particles.clear();
+  out.passes.clear();
+  out.hasShadowMap = false;
   for (auto& b : out.batches) b.instances.clear();
+  for (auto& b : out.mapBatches) b.instances.clear();
+  for (auto& b : out.casterBatches) b.instances.clear();
   out.ownMeshes.clear();
   out.lightColor = Vec3(0);
   out.lightDirection = Vec3(0, -1, 0);
   out.meshesSeen = out.meshesCulled = 0;
 
+  Refresh(world);
+  const RenderLists* lists = RenderLists::Find(world);
   Camera* cam = ActiveCamera(world);
   out.hasCamera = cam != nullptr;
-  for (const GameObject* root : world.roots()) Walk(*root, glm::mat4(1.0f), -1, out);
-  if (!cam) return;
+  if (!cam || !lists) return;
 
   const Transform& ct = cam->transform();
   out.eye = ct.position();
@@ -185,7 +188,15 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
                        : glm::perspective(glm::radians(cam->fieldOfView()), aspect, nearPlane, farPlane);
   out.clearFlags = cam->clearFlags;
   out.clearColor = Rgb(cam->clearColor);
-  if (!haveSettings_) {
+
+  const auto settings = lists->all<RenderSettings>();
+  if (!settings.empty()) {
+    const RenderSettings& s = *settings.front();
+    out.fogDensity = s.fog ? std::max(0.0f, s.fogDensity) : 0.0f;
+    out.fogColor = Rgb(s.fogColor);
+    out.ambientSky = Rgb(s.ambientSkyColor);
+    out.ambientGround = Rgb(s.ambientGroundColor);
+  } else {
     // Without settings of its own a scene fades into its background, lit by a share of it.
     out.fogColor = out.clearColor;
     out.fogDensity = 3.0f / farPlane;
@@ -193,34 +204,275 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
     out.ambientGround = out.clearColor * 0.25f + Vec3(0.08f);
   }
 
+  const double now = world.time();
+  const float fade = std::exp(-static_cast<float>(std::clamp(now - lastTime_, 0.0, 1.0)) / 0.12f);
+  lastTime_ = now;
+  out.skyFlash = Vec3(0);
+  if (glow_.size() > lists->all<Light>().size()) glow_.clear();
+  for (const Light* light : lists->all<Light>()) {
+    const Transform& t = light->transform();
+    if (light->lightType == Light::Type::Directional) {
+      const Vec3 color = Rgb(light->color) * std::max(0.0f, light->intensity);
+      if (glm::length(color) > glm::length(out.lightColor)) {
+        out.lightColor = color;
+        out.lightDirection = glm::normalize(t.forward());
+      }
+      continue;
+    }
+    float& shown = glow_[light];
+    shown = std::max(std::max(0.0f, light->intensity), shown * fade);
+    const Vec3 color = Rgb(light->color) * shown;
+    const Vec3 at = t.position();
+    out.pointLights.push_back({at, color, std::max(0.01f, light->range)});
+    // A light high above that reaches the ground lights the sky too (the forest's storm).
+    if (at.y > out.eye.y + 50 && light->range > at.y - out.eye.y) out.skyFlash += color * 0.12f;
+  }
+
+  Gather(out, world.time());
+  // Asked each frame: a rebuilt terrain hands over a new mesh (and revision).
+  for (const OwnMeshEntry& e : ownMeshes_)
+    if (const RenderMesh* mesh = e.source->renderMesh()) out.ownMeshes.push_back({mesh, e.owner->transform().localToWorldMatrix()});
+
+  for (const ParticleSystem* ps : lists->all<ParticleSystem>())
+    for (const auto& p : ps->particles()) {
+      const float life = p.lifetime > 0 ? std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+      Vec4 color = Rgba(p.color);
+      color.a *= std::sqrt(life);
+      out.particles.push_back({p.position, p.size, color});
+    }
+
+  for (const LineRenderer* line : lists->all<LineRenderer>()) {
+    if (line->positionCount() < 2) continue;
+    const auto points = line->WorldPositions();
+    std::shared_ptr<Material> mat = MaterialOf(line->materialName);
+    const Vec4 color = mat ? Rgba(mat->color) : Rgba(line->color);
+    const float half = std::max(0.01f, line->width) / 2;
+    const std::size_t n = points.size(), segments = line->loop ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const Vec3 a = points[i], b = points[(i + 1) % n];
+      Vec3 side = glm::cross(b - a, out.eye - a);
+      const float len = glm::length(side);
+      if (len < 1e-6f) continue;
+      side *= half / len;
+      const LineVertex v0{a - side, color}, v1{a + side, color}, v2{b + side, color}, v3{b - side, color};
+      out.lines.insert(out.lines.end(), {v0, v1, v2, v0, v2, v3});
+    }
+  }
+
+  AddShadowPass(out);
+  RenderPass scene;
+  scene.kind = RenderPass::Kind::Scene;
+  scene.view = out.view;
+  scene.projection = out.projection;
+  scene.eye = out.eye;
+  out.passes.push_back(scene);
+  AddMinimapPass(world, aspect, out);
+}
+
+void SceneCollector::AddMinimapPass(const World& world, float aspect, SceneView& out) {
+  out.mapMarkers.clear();
+  if (markersScene_ != world.scenesLoaded() || ++markersAge_ >= 60) {
+    markersScene_ = world.scenesLoaded();
+    markersAge_ = 0;
+    markers_.clear();
+    minimapPanel_ = nullptr;
+    world.ForEachObject([&](GameObject& o) {
+      if (o.name() == "Minimap" && o.transform().parent() && o.transform().parent()->gameObject().name() == "IndicatorPane")
+        minimapPanel_ = o.GetComponent<RectTransform>();
+      if (!o.activeInHierarchy()) return true;
+      if (o.CompareTag(kPlayer)) markers_.push_back({&o, {0.15f, 0.85f, 1.0f, 1}, 9});
+      else if (o.CompareTag(kRaceCar) || o.CompareTag(kRaceCarDesert)) markers_.push_back({&o, {1.0f, 0.55f, 0.1f, 1}, 7});
+      else if (o.CompareTag(kPoliceCar)) markers_.push_back({&o, {0.95f, 0.15f, 0.2f, 1}, 7});
+      else if (o.CompareTag(kFinish) || o.CompareTag(kCheckpointFinish) || o.CompareTag(kCheckpoint) ||
+               o.CompareTag(kPark))
+        markers_.push_back({&o, {1.0f, 0.9f, 0.2f, 1}, 10});
+      return true;
+    });
+  }
+  std::optional<Vec4> area = minimap_;
+  if (const RectTransform* panel = minimapPanel_.get(); !area && panel && panel->gameObject()->activeInHierarchy() &&
+                                                         Screen::width() > 0 && Screen::height() > 0) {
+    const Rect r = panel->WorldRect();
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    area = Vec4(r.min.x / w, r.min.y / h, r.size.x / w, r.size.y / h);
+  }
+  if (!area || area->z <= 0 || area->w <= 0) return;
+  // Centred on the player when there is one, else under the eye; the view's forward points up.
+  Vec3 centre(out.eye.x, 0, out.eye.z);
+  for (const Marker& m : markers_)
+    if (const GameObject* o = m.object.get(); o && o->CompareTag(kPlayer)) {
+      centre = o->transform().position();
+      centre.y = 0;
+      break;
+    }
+  for (const Marker& m : markers_) {
+    const GameObject* o = m.object.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    // Clamped to the map's edge, so that a distant destination still shows its direction.
+    Vec3 p = o->transform().position();
+    Vec3 d(p.x - centre.x, 0, p.z - centre.z);
+    const float reach = kMinimapHalfWidth * 0.92f;
+    if (glm::length(d) > reach) d *= reach / glm::length(d);
+    out.mapMarkers.push_back({centre + d + Vec3(0, 200, 0), m.size, m.color});
+  }
+  RenderPass map;
+  map.kind = RenderPass::Kind::Minimap;
+  map.viewport = *area;
+  Vec3 fwd(out.cameraForward.x, 0, out.cameraForward.z);
+  fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+  map.eye = centre + Vec3(0, 400, 0);
+  // Mirrored in x like the scene's own view (the scene is left-handed).
+  map.view = glm::scale(glm::mat4(1.0f), Vec3(-1, 1, 1)) * glm::lookAt(map.eye, centre, fwd);
+  const float half = kMinimapHalfWidth, mapAspect = (area->z * aspect) / area->w;
+  map.projection = glm::ortho(-half * mapAspect, half * mapAspect, -half, half, 1.0f, 800.0f);
+  out.passes.push_back(map);
+}
+
+void SceneCollector::Gather(SceneView& out, double time) {
   const auto planes = FrustumPlanes(out.projection * out.view);
-  std::size_t last = 0;
-  for (const Item& it : items_) {
+  const bool mapWanted = minimap_.has_value() || minimapPanel_.get() != nullptr;
+  bodies_.clear();
+  for (MeshEntry& e : meshes_) {
+    const MeshPrimitive& mesh = *e.mesh;
+    if (mesh.materialName != e.materialName) {
+      // Asking for the renderer's own material copy renames it; look the new name up once.
+      e.materialName = mesh.materialName;
+      e.material = MaterialOf(e.materialName);
+      e.texture = e.material ? TextureOf(e.material->mainTexture) : 0;
+    }
+    const Material* mat = e.material.get();
+    const Color color = mesh.overrideColor ? mesh.color : (mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1});
+    Vec3 size = mesh.size;
+    if (mesh.shape == MeshPrimitive::Shape::Plane) size.y = 1;
+    const glm::mat4 model = mesh.transform().localToWorldMatrix() * glm::scale(glm::mat4(1.0f), size);
+    const bool transparent = color.a < 0.99f || (mat && mat->shader == "Transparent");
+
+    if (const Rigidbody* rb = e.body.get(); rb && mesh.castShadows && !rb->isKinematic()) {
+      Body* it = BodyOf(rb);
+      const glm::mat4 m = it->toLocal * model;
+      for (int k = 0; k < 8; ++k) {
+        const Vec3 corner((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f);
+        const Vec3 p(m * Vec4(mesh.shape == MeshPrimitive::Shape::Plane ? Vec3(corner.x, 0, corner.z) : corner, 1));
+        it->min = it->any ? glm::min(it->min, p) : p;
+        it->max = it->any ? glm::max(it->max, p) : p;
+        it->any = true;
+      }
+    }
+
     ++out.meshesSeen;
-    const Vec3 centre(it.model[3]);
-    const float radius = 0.5f * std::sqrt(glm::dot(Vec3(it.model[0]), Vec3(it.model[0])) +
-                                          glm::dot(Vec3(it.model[1]), Vec3(it.model[1])) +
-                                          glm::dot(Vec3(it.model[2]), Vec3(it.model[2])));
+    const Vec3 centre(model[3]);
+    const float radius = BoundingRadius(model);
+    if (mapWanted && mesh.shape == MeshPrimitive::Shape::Plane && !transparent &&
+        glm::distance(Vec2(centre.x, centre.z), Vec2(out.eye.x, out.eye.z)) < kMinimapHalfWidth * 2.5f + radius) {
+      auto same = [&](const MeshBatch& b) { return b.texture == e.texture; };
+      auto it = std::find_if(out.mapBatches.begin(), out.mapBatches.end(), same);
+      if (it == out.mapBatches.end()) {
+        out.mapBatches.push_back({mesh.shape, e.texture, false, {}});
+        it = out.mapBatches.end() - 1;
+      }
+      it->instances.push_back({model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
+    }
     if (!SphereVisible(planes, centre, radius)) {
       ++out.meshesCulled;
       continue;
     }
-    auto matches = [&](const MeshBatch& b) {
-      return b.shape == it.shape && b.texture == it.texture && b.transparent == it.transparent;
-    };
-    if (last >= out.batches.size() || !matches(out.batches[last])) {
-      last = static_cast<std::size_t>(std::find_if(out.batches.begin(), out.batches.end(), matches) - out.batches.begin());
-      if (last == out.batches.size()) out.batches.push_back({it.shape, it.texture, it.transparent, {}});
-    }
-    out.batches[last].instances.push_back({it.model, it.color, it.uv});
+    const float distance = glm::distance(centre, out.eye);
+    // Boxes and planes are as coarse as they can be; the round shapes get coarser with distance.
+    const int lod = mesh.shape == MeshPrimitive::Shape::Box || mesh.shape == MeshPrimitive::Shape::Plane
+                        ? 0
+                        : LodFor(radius, distance, out.fieldOfView);
+    AddInstance(out, mesh.shape, -1, lod, e.texture, transparent,
+                {model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
   }
+
+  // Model parts: each primitive of a part is one instance of its own geometry.
+  const bool flash = std::fmod(time, 0.5) < 0.25;
+  for (ModelEntry& e : models_) {
+    const ModelRenderer& r = *e.renderer;
+    if (r.model != e.modelName) {
+      e.modelName = r.model;
+      e.model = Models::Load(r.model);
+    }
+    const ModelPart* part = e.model ? e.model->Part(r.part) : nullptr;
+    if (!part) continue;
+    const glm::mat4 model = r.transform().localToWorldMatrix();
+    for (const ModelPrimitive& prim : part->primitives) {
+      ++out.meshesSeen;
+      const Vec3 centre(model * Vec4((prim.min + prim.max) * 0.5f, 1));
+      const float radius = 0.5f * glm::length(Vec3(model * Vec4(prim.max - prim.min, 0)));
+      if (const Rigidbody* rb = e.body.get(); rb && r.castShadows && !rb->isKinematic()) {
+        Body* b = BodyOf(rb);
+        for (int k = 0; k < 8; ++k) {
+          const Vec3 corner((k & 1) ? prim.max.x : prim.min.x, (k & 2) ? prim.max.y : prim.min.y, (k & 4) ? prim.max.z : prim.min.z);
+          const Vec3 p(b->toLocal * model * Vec4(corner, 1));
+          b->min = b->any ? glm::min(b->min, p) : p;
+          b->max = b->any ? glm::max(b->max, p) : p;
+          b->any = true;
+        }
+      }
+      if (!SphereVisible(planes, centre, radius)) {
+        ++out.meshesCulled;
+        continue;
+      }
+      Color c = prim.baseColor;
+      if (prim.role == "paint") c = r.paint;
+      else if (prim.role == "taillight" && r.braking()) c = Color{1.0f, 0.12f, 0.08f, 1};
+      else if (prim.role == "lightbar_red" && !flash) c = Color{0.25f, 0.03f, 0.03f, 1};
+      else if (prim.role == "lightbar_blue" && flash) c = Color{0.03f, 0.06f, 0.25f, 1};
+      AddInstance(out, MeshPrimitive::Shape::Box, prim.geometry, 0, 0, c.a < 0.99f, {model, Rgba(c), Vec4(0, 0, 1, 1)});
+    }
+  }
+
+  // Opaque meshes front to back, so that the depth test turns away what they hide before it is
+  // shaded; see-through ones back to front, so that they blend over what is behind them.
+  const Vec3 eye = out.eye;
+  auto dist2 = [&](const MeshInstance& i) {
+    const Vec3 d = Vec3(i.model[3]) - eye;
+    return glm::dot(d, d);
+  };
+  for (MeshBatch& b : out.batches) {
+    if (b.instances.empty()) continue;
+    if (b.transparent)
+      std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& x, const MeshInstance& y) { return dist2(x) > dist2(y); });
+    else
+      std::sort(b.instances.begin(), b.instances.end(), [&](const MeshInstance& x, const MeshInstance& y) { return dist2(x) < dist2(y); });
+    b.nearest = std::sqrt(dist2(b.instances.front()));
+    b.inShadowRange = false;
+    const float reach = quality_.shadowRange * 1.2f;
+    const bool casts = !b.transparent && !(b.shape == MeshPrimitive::Shape::Plane && b.geometry < 0);
+    MeshBatch* casters = nullptr;
+    for (const MeshInstance& i : b.instances) {
+      if (std::sqrt(dist2(i)) - BoundingRadius(i.model) >= reach) continue;
+      b.inShadowRange = true;
+      if (!casts || quality_.shadowMapSize <= 0) break;
+      if (!casters) {
+        auto same = [&](const MeshBatch& c) { return c.geometry == b.geometry && c.shape == b.shape && c.lod == b.lod; };
+        auto it = std::find_if(out.casterBatches.begin(), out.casterBatches.end(), same);
+        if (it == out.casterBatches.end()) {
+          MeshBatch c{b.shape, 0, false, {}};
+          c.lod = b.lod;
+          c.geometry = b.geometry;
+          out.casterBatches.push_back(std::move(c));
+          it = out.casterBatches.end() - 1;
+        }
+        casters = &*it;
+      }
+      casters->instances.push_back(i);
+    }
+    // Ground planes lie under everything else: drawn last, they are shaded only where nothing stands.
+    if (b.shape == MeshPrimitive::Shape::Plane && b.geometry < 0) b.nearest += 1e6f;
+  }
+  std::stable_sort(out.batches.begin(), out.batches.end(), [](const MeshBatch& x, const MeshBatch& y) {
+    if (x.instances.empty() != y.instances.empty()) return y.instances.empty();
+    return x.nearest < y.nearest;
+  });
 
   for (const Body& b : bodies_) {
     if (!b.any) continue;
     const glm::mat4 toWorld = glm::inverse(b.toLocal);
     const Vec3 centreLocal((b.min.x + b.max.x) / 2, b.min.y, (b.min.z + b.max.z) / 2);
     const Vec3 bottom(toWorld * Vec4(centreLocal, 1));
-    float groundY = ground_ ? ground_(bottom + Vec3(0, 0.5f, 0), *b.object) : NAN;
+    float groundY = ground_ ? ground_(bottom + Vec3(0, 0.5f, 0), *b.rigidbody->gameObject()) : NAN;
     if (std::isnan(groundY)) groundY = bottom.y;
     const float height = std::max(0.0f, bottom.y - groundY);
     const float strength = std::clamp(1.0f - height / 6.0f, 0.0f, 1.0f);
@@ -234,24 +486,33 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
     m = glm::rotate(m, glm::radians(-90.0f), Vec3(1, 0, 0));
     out.shadows.push_back({m, strength});
   }
+}
 
-  for (const LineRenderer* line : lineRenderers_) {
-    const auto points = line->WorldPositions();
-    std::shared_ptr<Material> mat = MaterialOf(line->materialName);
-    const Vec4 color = mat ? Rgba(mat->color) : Rgba(line->color);
-    const float half = std::max(0.01f, line->width) / 2;
-    const std::size_t n = points.size(), segments = line->loop ? n : n - 1;
-    for (std::size_t i = 0; i < segments; ++i) {
-      const Vec3 a = points[i], b = points[(i + 1) % n];
-      const Vec3 dir = b - a;
-      Vec3 side = glm::cross(dir, out.eye - a);
-      const float len = glm::length(side);
-      if (len < 1e-6f) continue;
-      side *= half / len;
-      const LineVertex v0{a - side, color}, v1{a + side, color}, v2{b + side, color}, v3{b - side, color};
-      out.lines.insert(out.lines.end(), {v0, v1, v2, v0, v2, v3});
-    }
-  }
+void SceneCollector::AddShadowPass(SceneView& out) {
+  if (quality_.shadowMapSize <= 0 || quality_.shadowRange <= 0 || glm::length(out.lightColor) < 1e-3f) return;
+  // A square around the part of the view nearest the eye, seen from the sun; snapped to whole
+  // shadow-map texels so that the shadows' edges hold still as the camera moves.
+  const float r = quality_.shadowRange * 0.5f;
+  Vec3 fwd(out.cameraForward.x, 0, out.cameraForward.z);
+  fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+  Vec3 centre = out.eye + fwd * (r * 0.8f);
+  const Vec3 dir = glm::normalize(out.lightDirection);
+  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  glm::mat4 view = glm::lookAt(Vec3(0), dir, up);
+  const float texel = 2 * r / static_cast<float>(quality_.shadowMapSize);
+  Vec3 c(view * Vec4(centre, 1));
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  const float depth = 150;
+  view = glm::translate(glm::mat4(1.0f), -Vec3(c.x, c.y, c.z + depth * 0.5f)) * view;
+  RenderPass pass;
+  pass.kind = RenderPass::Kind::Shadow;
+  pass.view = view;
+  pass.projection = glm::ortho(-r, r, -r, r, 0.0f, depth);
+  pass.eye = Vec3(glm::inverse(view)[3]);
+  out.passes.push_back(pass);
+  out.shadowViewProj = pass.projection * pass.view;
+  out.hasShadowMap = true;
 }
 
 }  // namespace torvane::frontend

@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/log/log.h"
+#include "engine/render/models.h"
 
 namespace torvane::frontend {
 
@@ -17,8 +18,6 @@ using engine::Vec3;
 using engine::Vec4;
 
 namespace {
-
-constexpr int kMaxPointLights = 8;
 
 const char* kFogGlsl = R"(
 uniform vec3 uFogColor;
@@ -31,8 +30,9 @@ float FogFactor(vec3 world) {
 vec3 ApplyFog(vec3 c, vec3 world) { return mix(uFogColor, c, FogFactor(world)); }
 )";
 
-// Lighting and fog are worked out per vertex (flat faces and a finely divided ground make that
-// exact enough); software rendering spends its time per fragment, and this keeps that short.
+// Everything but the base colour, the texture and the shadow is worked out per vertex (flat faces
+// and a finely divided ground make that exact enough): software rendering spends its time per
+// fragment, and a texture read there costs several times the rest of the shader.
 const char* kMeshVsHead = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -41,6 +41,7 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUv;
 uniform mat4 uViewProj;
+uniform mat4 uShadowViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
@@ -48,15 +49,20 @@ uniform vec3 uAmbGround;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];
 uniform vec3 uPointColor[8];
-out vec2 vUv;
-out vec2 vGrainUv;
 out vec4 vColor;
-out vec3 vLight;
-out vec3 vSpecular;
+#ifdef SHADOWED
+out vec3 vShadowed;
+out vec3 vShadowPos;
+#endif
+#ifdef TEXTURED
+out vec2 vUv;
 out float vFog;
+#endif
 )";
 
 const char* kMeshVsBody = R"(
+// Exposure: bright snow in full sun stays white without washing out what stands on it.
+vec3 Expose(vec3 c) { return vec3(1.0) - exp(-c * 1.5); }
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   // Normals go through the inverse transpose; for rotation times scale that is M / scale^2.
@@ -67,75 +73,120 @@ void main() {
   // Both sides of a plane are lit as the side that faces the camera.
   if (dot(n, v) < 0.0) n = -n;
   float ndl = max(dot(n, -uLightDir), 0.0);
-  vec3 light = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5) + uLightColor * ndl;
+  vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - w.xyz;
     float dist = length(d);
     float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-    light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
+    ambient += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
   }
   vec3 h = normalize(v - uLightDir);
-  vSpecular = uLightColor * pow(max(dot(n, h), 0.0), 32.0) * 0.18 * ndl;
-  vLight = light;
-  vFog = FogFactor(w.xyz);
+  vec3 specular = uLightColor * pow(max(dot(n, h), 0.0), 32.0) * 0.18 * ndl;
+  // A faint grain in world space, so that wide flat ground shows speed and distance.
+  float grain = sin(w.x * 0.37 + 1.7 * sin(w.z * 0.21)) * sin(w.z * 0.43 + 1.3 * sin(w.x * 0.17));
+  vec3 base = iColor.rgb * (0.97 + 0.05 * grain);
+  float fog = FogFactor(w.xyz);
+  vec3 lit = Expose(base * (ambient + uLightColor * ndl) + specular);
+#ifdef TEXTURED
+  // The texture tints the lit colour in the fragment; fog goes over it there.
+  vColor = vec4(lit, iColor.a);
   vUv = aUv * iUv.zw + iUv.xy;
-  vGrainUv = w.xz;
-  vColor = iColor;
+  vFog = fog;
+#else
+  vColor = vec4(mix(uFogColor, lit, fog), iColor.a);
+#endif
+#ifdef SHADOWED
+  vec3 dark = Expose(base * ambient);
+#ifdef TEXTURED
+  vShadowed = dark;
+#else
+  vShadowed = mix(uFogColor, dark, fog);
+#endif
+  // Shadow-map coordinates, pushed a little towards the sun against self-shadowing.
+  vec4 sp = uShadowViewProj * vec4(w.xyz + n * 0.04, 1.0);
+  vShadowPos = vec3(sp.xy * 0.5 + 0.5, min(sp.z * 0.5 + 0.5, 1.0));
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec2 vUv;
-in vec2 vGrainUv;
+// Lighting, exposure and fog are all done per vertex: what is left per fragment is at most the
+// material's texture and the shadow map, each read once.
+const char* kMeshFs = R"(
 in vec4 vColor;
-in vec3 vLight;
-in vec3 vSpecular;
+#ifdef SHADOWED
+in vec3 vShadowed;
+in vec3 vShadowPos;
+uniform sampler2DShadow uShadow;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
 in float vFog;
-out vec4 fragColor;
 uniform sampler2D uTex;
-uniform sampler2D uGrain;
-uniform int uTextured;
 uniform vec3 uFogColor;
-void main() {
-  vec4 base = vColor;
-  if (uTextured != 0) base *= texture(uTex, vUv);
-  // A faint grain in world space, so that wide flat ground shows speed and distance.
-  vec4 g = texture(uGrain, vGrainUv * 0.011);
-  base.rgb *= 0.93 + 0.06 * g.r + 0.04 * texture(uGrain, vGrainUv * 0.066).g;
-  vec3 c = base.rgb * vLight + vSpecular;
-  // Exposure: bright snow in full sun stays white without washing out what stands on it.
-  c = vec3(1.0) - exp(-c * 1.5);
-  fragColor = vec4(mix(uFogColor, c, vFog), base.a);
-}
-)";
-
-const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
+#endif
 out vec4 fragColor;
+void main() {
+  vec4 c = vColor;
+#ifdef SHADOWED
+  c.rgb = mix(vShadowed, c.rgb, texture(uShadow, vShadowPos));
+#endif
+#ifdef TEXTURED
+  vec4 t = texture(uTex, vUv);
+  c = vec4(mix(uFogColor, c.rgb * t.rgb, vFog), c.a * t.a);
+#endif
+  fragColor = c;
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 iModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+// The sky is a grid over the screen whose vertices work out the colour of their ray; the
+// fragments only take it up, since a sky pixel is most of the picture and has no detail.
+constexpr int kSkyColumns = 16, kSkyRows = 9;
+const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform vec3 uFlash;
+out vec3 vColor;
+const int kColumns = 16, kRows = 9;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+  int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 p = vec2(float(cell % kColumns + dx) / float(kColumns), float(cell / kColumns + dy) / float(kRows)) * 2.0 - 1.0;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uGround, min(1.0, -dir.y * 6.0));
-  c += uSunColor * pow(max(dot(dir, -uSunDir), 0.0), 300.0) * 0.8;
-  fragColor = vec4(c, 1.0);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(dir.y)) : mix(uHorizon, uGround, min(1.0, -dir.y * 6.0));
+  // The sun's glow, broad enough for the grid to carry it.
+  float s = max(dot(dir, -uSunDir), 0.0);
+  s *= s;
+  s *= s;
+  s *= s;
+  c += uSunColor * (s * s * 0.45) + uFlash * max(dir.y, 0.2);
+  vColor = c;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* kShadowVs = R"(#version 330 core
@@ -222,26 +273,66 @@ std::string WithFog(const char* head, const char* body) {
   return s + body;
 }
 
-void Uniform3(const GlProgram& p, const char* name, const Vec3& v) { glUniform3fv(p.Uniform(name), 1, glm::value_ptr(v)); }
+void Uniform3(int location, const Vec3& v) { glUniform3fv(location, 1, glm::value_ptr(v)); }
+void Uniform3(const GlProgram& p, const char* name, const Vec3& v) { Uniform3(p.Uniform(name), v); }
 
-void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) {
-  glUniformMatrix4fv(p.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
+void SetMatrix(int location, const glm::mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
+void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) { SetMatrix(p.Uniform(name), m); }
+
+void SetInstanceAttributes(std::size_t offset) {
+  for (int c = 0; c < 4; ++c)
+    glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          reinterpret_cast<void*>(offset + offsetof(MeshInstance, model) + sizeof(Vec4) * static_cast<std::size_t>(c)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, uv)));
 }
 
 }  // namespace
 
+bool SceneRenderer::MeshProgram::Build(const char* name, bool textured, bool shadowed) {
+  std::string defines;
+  if (textured) defines += "#define TEXTURED 1\n";
+  if (shadowed) defines += "#define SHADOWED 1\n";
+  std::string vs = WithFog(kMeshVsHead, kMeshVsBody);
+  vs.insert(vs.find('\n') + 1, defines);
+  const std::string fs = "#version 330 core\n" + defines + kMeshFs;
+  if (!program.Build(name, vs.c_str(), fs.c_str())) return false;
+  const GlProgram& p = program;
+  viewProj = p.Uniform("uViewProj");
+  lightDir = p.Uniform("uLightDir");
+  lightColor = p.Uniform("uLightColor");
+  ambSky = p.Uniform("uAmbSky");
+  ambGround = p.Uniform("uAmbGround");
+  pointCount = p.Uniform("uPointCount");
+  pointPos = p.Uniform("uPointPos");
+  pointColor = p.Uniform("uPointColor");
+  fogColor = p.Uniform("uFogColor");
+  fogDensity = p.Uniform("uFogDensity");
+  eye = p.Uniform("uEye");
+  tex = p.Uniform("uTex");
+  shadow = p.Uniform("uShadow");
+  shadowViewProj = p.Uniform("uShadowViewProj");
+  p.Use();
+  glUniform1i(tex, 0);
+  glUniform1i(shadow, 1);
+  return true;
+}
+
 SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textures_(textureFolder) {
-  const std::string meshVs = WithFog(kMeshVsHead, kMeshVsBody);
   const std::string lineFs = WithFog(kLineFs, "");
   const std::string particleFs = WithFog(kParticleFs, "");
-  ok_ = meshProgram_.Build("mesh", meshVs.c_str(), kMeshFs) && skyProgram_.Build("sky", kSkyVs, kSkyFs) &&
+  ok_ = meshPrograms_[0].Build("mesh", false, false) && meshPrograms_[1].Build("textured mesh", true, false) &&
+        meshPrograms_[2].Build("shadowed mesh", false, true) && meshPrograms_[3].Build("shadowed textured mesh", true, true) &&
+        depthProgram_.Build("depth", kDepthVs, kDepthFs) && skyProgram_.Build("sky", kSkyVs, kSkyFs) &&
         shadowProgram_.Build("shadow", kShadowVs, kShadowFs) && lineProgram_.Build("line", kLineVs, lineFs.c_str()) &&
         particleProgram_.Build("particle", kParticleVs, particleFs.c_str());
+  depthViewProj_ = depthProgram_.Uniform("uViewProj");
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &particleVbo_);
   for (int s = 0; s < PrimitiveMeshes::kShapeCount; ++s)
-    meshes_[static_cast<std::size_t>(s)] =
-        Upload(PrimitiveMeshes::Build(static_cast<engine::MeshPrimitive::Shape>(s)), true);
+    for (int lod = 0; lod < SceneCollector::kLodCount; ++lod)
+      meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] =
+          Upload(PrimitiveMeshes::Build(static_cast<engine::MeshPrimitive::Shape>(s), lod), true);
   quad_ = Upload(PrimitiveMeshes::Quad(), false);
   billboard_ = Upload(PrimitiveMeshes::Quad(), false);
   glBindVertexArray(billboard_.vao);
@@ -263,38 +354,13 @@ SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textu
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, color)));
   glGenVertexArrays(1, &skyVao_);
   glBindVertexArray(0);
-
-  // Smooth grain in two channels for the ground's variation: one texture fetch instead of
-  // hashing in every fragment, which software rendering feels.
-  constexpr int kGrain = 64;
-  std::vector<unsigned char> grain(kGrain * kGrain * 4);
-  auto hash = [](int x, int y) {
-    std::uint32_t h = static_cast<std::uint32_t>(x & (kGrain - 1)) * 374761393u + static_cast<std::uint32_t>(y & (kGrain - 1)) * 668265263u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xff) / 255.0f;
-  };
-  for (int y = 0; y < kGrain; ++y)
-    for (int x = 0; x < kGrain; ++x) {
-      // A 3x3 blur of the hash keeps the grain soft when magnified.
-      float sum = 0, sum2 = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          sum += hash(x + dx, y + dy);
-          sum2 += hash(x + dx + 17, y + dy + 31);
-        }
-      unsigned char* px = &grain[static_cast<std::size_t>((y * kGrain + x) * 4)];
-      px[0] = static_cast<unsigned char>(sum / 9 * 255);
-      px[1] = static_cast<unsigned char>(sum2 / 9 * 255);
-      px[2] = px[3] = 255;
-    }
-  glGenTextures(1, &grainTexture_);
-  glBindTexture(GL_TEXTURE_2D, grainTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kGrain, kGrain, 0, GL_RGBA, GL_UNSIGNED_BYTE, grain.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  // Material textures are read with one mip level per fragment: blending two levels doubles the
+  // cost of the read for a difference nobody sees at driving speed.
+  glGenSamplers(1, &sampler_);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
   static_assert(sizeof(Billboard) == 8 * sizeof(float), "billboards are read as two vec4s");
 }
 
@@ -304,16 +370,23 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   };
-  for (auto& m : meshes_) drop(m);
+  for (auto& shape : meshes_)
+    for (auto& m : shape) drop(m);
+  for (auto& m : modelMeshes_) drop(m);
   for (auto& [key, own] : ownMeshes_) drop(own.mesh);
   drop(quad_);
   drop(billboard_);
+  for (Target* t : {&shadowMap_, &scaled_}) {
+    glDeleteFramebuffers(1, &t->fbo);
+    glDeleteTextures(1, &t->color);
+    glDeleteTextures(1, &t->depth);
+  }
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteBuffers(1, &particleVbo_);
   glDeleteBuffers(1, &lineVbo_);
   glDeleteVertexArrays(1, &lineVao_);
   glDeleteVertexArrays(1, &skyVao_);
-  glDeleteTextures(1, &grainTexture_);
+  glDeleteSamplers(1, &sampler_);
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data, bool instanced) {
@@ -343,6 +416,109 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data, bool instance
   m.indexCount = static_cast<int>(data.indices.size());
   glBindVertexArray(0);
   return m;
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::MeshOf(const MeshBatch& b) {
+  if (b.geometry >= 0) {
+    const auto at = static_cast<std::size_t>(b.geometry);
+    if (at >= modelMeshes_.size()) modelMeshes_.resize(at + 1);
+    GpuMesh& m = modelMeshes_[at];
+    if (!m.vao) {
+      MeshData data;
+      if (const engine::ModelPrimitive* prim = engine::Models::Geometry(b.geometry)) {
+        data.vertices.reserve(prim->positions.size());
+        for (std::size_t i = 0; i < prim->positions.size(); ++i) data.vertices.push_back({prim->positions[i], prim->normals[i], {0, 0}});
+        data.indices = prim->indices;
+      }
+      m = Upload(data, true);
+    }
+    return m;
+  }
+  return meshes_[static_cast<std::size_t>(b.shape)][static_cast<std::size_t>(std::clamp(b.lod, 0, SceneCollector::kLodCount - 1))];
+}
+
+void SceneRenderer::Count(const GpuMesh& mesh, long long instances) {
+  ++drawCalls_;
+  triangles_ += static_cast<long long>(mesh.indexCount / 3) * instances;
+}
+
+bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
+  if (t.fbo && t.width == width && t.height == height) return true;
+  if (!t.fbo) glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  if (color) {
+    if (!t.color) glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  }
+  if (!t.depth) glGenTextures(1, &t.depth);
+  glBindTexture(GL_TEXTURE_2D, t.depth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  if (!color) {
+    // Compared as it is read: "lit" from 0 to 1 (filtered over 2x2 texels with soft shadows).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    // Beyond the map everything is lit.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  t.width = width;
+  t.height = height;
+  if (!complete) {
+    engine::Log::Warningf("renderer: a {}x{} offscreen target is not supported here; drawing without it", width, height);
+    glDeleteFramebuffers(1, &t.fbo);
+    t.fbo = 0;
+  }
+  return complete;
+}
+
+void SceneRenderer::UploadInstances(const SceneView& view) {
+  std::size_t total = view.ownMeshes.size();
+  for (const auto* list : {&view.batches, &view.mapBatches, &view.casterBatches})
+    for (const auto& b : *list) total += b.instances.size();
+  instanceOffsets_.assign(view.batches.size(), 0);
+  mapOffsets_.assign(view.mapBatches.size(), 0);
+  casterOffsets_.assign(view.casterBatches.size(), 0);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  if (total == 0) return;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(MeshInstance)), nullptr, GL_STREAM_DRAW);
+  std::size_t offset = 0;
+  auto upload = [&](const std::vector<MeshBatch>& batches, std::vector<std::size_t>& offsets) {
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      const auto& b = batches[i];
+      offsets[i] = offset;
+      if (b.instances.empty()) continue;
+      const std::size_t bytes = b.instances.size() * sizeof(MeshInstance);
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), b.instances.data());
+      offset += bytes;
+    }
+  };
+  upload(view.batches, instanceOffsets_);
+  upload(view.mapBatches, mapOffsets_);
+  upload(view.casterBatches, casterOffsets_);
+  ownOffset_ = offset;
+  std::vector<MeshInstance> own;
+  own.reserve(view.ownMeshes.size());
+  for (const OwnMesh& m : view.ownMeshes)
+    own.push_back({m.model, Vec4(m.mesh->color.r, m.mesh->color.g, m.mesh->color.b, m.mesh->color.a), Vec4(0, 0, 1, 1)});
+  if (!own.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(own.size() * sizeof(MeshInstance)),
+                    own.data());
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::OwnMeshOnGpu(const engine::RenderMesh& mesh) {
@@ -380,56 +556,180 @@ void SceneRenderer::DropUnusedOwnMeshes(const SceneView& view) {
   }
 }
 
-void SceneRenderer::SetFog(const GlProgram& p, const SceneView& view) {
-  Uniform3(p, "uFogColor", view.fogColor);
-  glUniform1f(p.Uniform("uFogDensity"), view.fogDensity);
-  Uniform3(p, "uEye", view.eye);
+void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows,
+                                  float fogDensity, bool depthOnly) {
+  if (view.ownMeshes.empty()) return;
+  if (depthOnly) {
+    depthProgram_.Use();
+    SetMatrix(depthViewProj_, viewProj);
+  } else {
+    if (shadows) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    UseMeshProgram(meshPrograms_[shadows ? 2 : 0], view, viewProj, eye, fogDensity, NearestLights(view));
+  }
+  glDisable(GL_CULL_FACE);
+  for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
+    const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    SetInstanceAttributes(ownOffset_ + i * sizeof(MeshInstance));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    Count(mesh, 1);
+  }
 }
 
 void SceneRenderer::Draw(const SceneView& view, int width, int height) {
   drawCalls_ = 0;
+  triangles_ = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
-  using Flags = engine::Camera::ClearFlags;
-  if (!view.hasCamera || view.clearFlags == Flags::SolidColor) {
-    const Vec3 c = view.hasCamera ? view.clearColor : Vec3(0.08f, 0.09f, 0.12f);
-    glClearColor(c.r, c.g, c.b, 1);
+  if (!view.hasCamera || !ok_) {
+    glClearColor(0.08f, 0.09f, 0.12f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (view.clearFlags == Flags::Depth || view.clearFlags == Flags::Nothing) {
-    glClearColor(0, 0, 0, 1);
-    glClear(view.clearFlags == Flags::Depth ? GL_DEPTH_BUFFER_BIT : 0);
+    return;
+  }
+  UploadInstances(view);
+  for (const RenderPass& pass : view.passes) {
+    switch (pass.kind) {
+      case RenderPass::Kind::Shadow: ShadowPass(view, pass); break;
+      case RenderPass::Kind::Scene: ScenePass(view, pass, width, height); break;
+      case RenderPass::Kind::Minimap: MinimapPass(view, pass, width, height); break;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  DropUnusedOwnMeshes(view);
+}
+
+void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
+  const int size = quality_.shadowMapSize;
+  if (size <= 0 || !EnsureTarget(shadowMap_, size, size, false)) return;
+  const GLint filter = quality_.softShadows ? GL_LINEAR : GL_NEAREST;
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
+  glViewport(0, 0, size, size);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // Both faces: the sun's view is mirrored relative to the scene's, and thin parts need both.
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  depthProgram_.Use();
+  SetMatrix(depthViewProj_, pass.projection * pass.view);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (std::size_t i = 0; i < view.casterBatches.size(); ++i) {
+    const MeshBatch& b = view.casterBatches[i];
+    if (b.instances.empty()) continue;
+    const GpuMesh& mesh = MeshOf(b);
+    glBindVertexArray(mesh.vao);
+    SetInstanceAttributes(casterOffsets_[i]);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
+    Count(mesh, static_cast<long long>(b.instances.size()));
+  }
+  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, true);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int width, int height) {
+  // A reduced resolution draws into an offscreen target that is then stretched over the window.
+  const float scale = std::clamp(quality_.resolutionScale, 0.25f, 1.0f);
+  const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale)),
+            h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
+  const bool offscreen = scale < 0.999f && EnsureTarget(scaled_, w, h, true);
+  glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? scaled_.fbo : 0);
+  glViewport(0, 0, offscreen ? w : width, offscreen ? h : height);
+  glDepthMask(GL_TRUE);
+  using Flags = engine::Camera::ClearFlags;
+  if (view.clearFlags == Flags::SolidColor) {
+    glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (view.clearFlags == Flags::Nothing) {
   } else {
+    // The sky covers every pixel the scene leaves, so only depth needs clearing.
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  if (!view.hasCamera || !ok_) return;
-
+  const glm::mat4 viewProj = pass.projection * pass.view;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   // The scene's left-handed coordinates reach the screen mirrored, which turns the winding.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  DrawBatches(view, false);
+  const bool shadows = view.hasShadowMap && shadowMap_.fbo && quality_.shadowMapSize > 0;
+  DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, false, shadows, view.fogDensity);
+  // The terrain lies under everything else, like the ground planes drawn last.
+  DrawOwnMeshes(view, viewProj, pass.eye, shadows, view.fogDensity, false);
   glDisable(GL_CULL_FACE);
   // The sky last among the opaque: the depth test leaves it only the pixels nothing covers.
-  if (view.clearFlags == Flags::Skybox) DrawSky(view);
+  if (view.clearFlags == Flags::Skybox) DrawSky(view, viewProj);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawShadows(view);
-  DrawBatches(view, true);
+  // Without a shadow map, vehicles are grounded by a soft patch under them.
+  if (!shadows) DrawShadows(view);
+  DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, true, shadows, view.fogDensity);
   DrawLines(view);
   DrawParticles(view);
   glDepthMask(GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glBindVertexArray(0);
-  DropUnusedOwnMeshes(view);
+  glDisable(GL_BLEND);
+  if (offscreen) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    // The interface is drawn over the window without a depth test, so its depth is left as is.
+  }
 }
 
-void SceneRenderer::DrawSky(const SceneView& view) {
+void SceneRenderer::MinimapPass(const SceneView& view, const RenderPass& pass, int width, int height) {
+  const int x = static_cast<int>(pass.viewport.x * static_cast<float>(width)),
+            y = static_cast<int>(pass.viewport.y * static_cast<float>(height)),
+            w = static_cast<int>(pass.viewport.z * static_cast<float>(width)),
+            h = static_cast<int>(pass.viewport.w * static_cast<float>(height));
+  if (w <= 0 || h <= 0) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glClearColor(view.ambientGround.r * 0.5f, view.ambientGround.g * 0.5f, view.ambientGround.b * 0.5f, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  // From high above, the haze would cover the whole map.
+  DrawBatches(view, view.mapBatches, mapOffsets_, pass.projection * pass.view, pass.eye, false, false, 0);
+  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, false);
+  if (!view.mapMarkers.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawBillboards(view.mapMarkers, pass.projection * pass.view, glm::inverse(pass.view), view.fogColor, 0, pass.eye);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::DrawSky(const SceneView& view, const glm::mat4& viewProj) {
   skyProgram_.Use();
-  SetMatrix(skyProgram_, "uInvViewProj", glm::inverse(view.projection * view.view));
+  SetMatrix(skyProgram_, "uInvViewProj", glm::inverse(viewProj));
   // The background colour is the haze at the horizon; the zenith is a deeper shade of it.
   const Vec3 horizon = glm::mix(view.clearColor, view.fogColor, 0.5f);
   const Vec3 zenith = view.clearColor * Vec3(0.62f, 0.72f, 0.95f);
@@ -438,98 +738,89 @@ void SceneRenderer::DrawSky(const SceneView& view) {
   Uniform3(skyProgram_, "uGround", view.ambientGround);
   Uniform3(skyProgram_, "uSunDir", view.lightDirection);
   Uniform3(skyProgram_, "uSunColor", view.lightColor);
+  Uniform3(skyProgram_, "uFlash", view.skyFlash);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
   ++drawCalls_;
+  triangles_ += kSkyColumns * kSkyRows * 2;
   glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::DrawBatches(const SceneView& view, bool transparent) {
-  std::size_t total = 0;
-  for (const auto& b : view.batches)
-    if (b.transparent == transparent) total += b.instances.size();
-  if (!transparent) total += view.ownMeshes.size();
-  if (total == 0) return;
-  meshProgram_.Use();
-  SetMatrix(meshProgram_, "uViewProj", view.projection * view.view);
-  Uniform3(meshProgram_, "uLightDir", view.lightDirection);
-  Uniform3(meshProgram_, "uLightColor", view.lightColor);
-  Uniform3(meshProgram_, "uAmbSky", view.ambientSky);
-  Uniform3(meshProgram_, "uAmbGround", view.ambientGround);
-  SetFog(meshProgram_, view);
-  // The point lights nearest the camera.
-  std::vector<PointLightView> lights = view.pointLights;
-  std::sort(lights.begin(), lights.end(), [&](const PointLightView& a, const PointLightView& b) {
+SceneRenderer::NearLights SceneRenderer::NearestLights(const SceneView& view) {
+  std::vector<PointLightView> sorted = view.pointLights;
+  std::sort(sorted.begin(), sorted.end(), [&](const PointLightView& a, const PointLightView& b) {
     return glm::distance(a.position, view.eye) < glm::distance(b.position, view.eye);
   });
-  const int count = std::min<int>(kMaxPointLights, static_cast<int>(lights.size()));
-  Vec4 pos[kMaxPointLights];
-  Vec3 col[kMaxPointLights];
-  for (int i = 0; i < count; ++i) {
-    pos[i] = Vec4(lights[static_cast<std::size_t>(i)].position, lights[static_cast<std::size_t>(i)].range);
-    col[i] = lights[static_cast<std::size_t>(i)].color;
+  NearLights near;
+  near.count = std::min<int>(NearLights::kMax, static_cast<int>(sorted.size()));
+  for (int i = 0; i < near.count; ++i) {
+    near.pos[i] = Vec4(sorted[static_cast<std::size_t>(i)].position, sorted[static_cast<std::size_t>(i)].range);
+    near.col[i] = sorted[static_cast<std::size_t>(i)].color;
   }
-  glUniform1i(meshProgram_.Uniform("uPointCount"), count);
-  if (count > 0) {
-    glUniform4fv(meshProgram_.Uniform("uPointPos"), count, glm::value_ptr(pos[0]));
-    glUniform3fv(meshProgram_.Uniform("uPointColor"), count, glm::value_ptr(col[0]));
-  }
-  glUniform1i(meshProgram_.Uniform("uTex"), 0);
-  glUniform1i(meshProgram_.Uniform("uGrain"), 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, grainTexture_);
-  const int texturedLoc = meshProgram_.Uniform("uTextured");
+  return near;
+}
 
+void SceneRenderer::UseMeshProgram(const MeshProgram& prog, const SceneView& view, const glm::mat4& viewProj, Vec3 eye,
+                                   float fogDensity, const NearLights& lights) {
+  prog.program.Use();
+  SetMatrix(prog.viewProj, viewProj);
+  SetMatrix(prog.shadowViewProj, view.shadowViewProj);
+  Uniform3(prog.lightDir, view.lightDirection);
+  Uniform3(prog.lightColor, view.lightColor);
+  Uniform3(prog.ambSky, view.ambientSky);
+  Uniform3(prog.ambGround, view.ambientGround);
+  Uniform3(prog.fogColor, view.fogColor);
+  glUniform1f(prog.fogDensity, fogDensity);
+  Uniform3(prog.eye, eye);
+  glUniform1i(prog.pointCount, lights.count);
+  if (lights.count > 0) {
+    glUniform4fv(prog.pointPos, lights.count, glm::value_ptr(lights.pos[0]));
+    glUniform3fv(prog.pointColor, lights.count, glm::value_ptr(lights.col[0]));
+  }
+}
+
+void SceneRenderer::DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches,
+                                const std::vector<std::size_t>& offsets, const glm::mat4& viewProj, engine::Vec3 eye,
+                                bool transparent, bool shadows, float fogDensity) {
+  bool any = false;
+  for (const auto& b : batches) any = any || (b.transparent == transparent && !b.instances.empty());
+  if (!any) return;
+  const NearLights lights = NearestLights(view);
+  if (shadows) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  }
+  glBindSampler(0, sampler_);
+  // The instance attributes are pointed into the frame's instance buffer, whatever was bound since.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(MeshInstance)), nullptr, GL_STREAM_DRAW);
-  std::size_t offset = 0;
-  for (const auto& b : view.batches) {
+  const MeshProgram* current = nullptr;
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    const MeshBatch& b = batches[i];
     if (b.transparent != transparent || b.instances.empty()) continue;
-    const std::size_t bytes = b.instances.size() * sizeof(MeshInstance);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), b.instances.data());
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(b.shape)];
-    glBindVertexArray(mesh.vao);
-    for (int c = 0; c < 4; ++c)
-      glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                            reinterpret_cast<void*>(offset + offsetof(MeshInstance, model) + sizeof(Vec4) * static_cast<std::size_t>(c)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, uv)));
     const unsigned tex = textures_.GlTexture(b.texture);
-    glUniform1i(texturedLoc, tex ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    const MeshProgram& prog = meshPrograms_[(tex ? 1u : 0u) + (shadows && b.inShadowRange ? 2u : 0u)];
+    if (&prog != current) {
+      current = &prog;
+      UseMeshProgram(prog, view, viewProj, eye, fogDensity, lights);
+    }
+    const GpuMesh& mesh = MeshOf(b);
+    glBindVertexArray(mesh.vao);
+    SetInstanceAttributes(offsets[i]);
+    if (tex) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, tex);
+    }
     // Planes are seen from both sides.
     if (b.shape == engine::MeshPrimitive::Shape::Plane) glDisable(GL_CULL_FACE);
     else if (!transparent) glEnable(GL_CULL_FACE);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
-    ++drawCalls_;
-    offset += bytes;
+    Count(mesh, static_cast<long long>(b.instances.size()));
   }
-  if (transparent) return;
-  // Terrain and the like: one instance each, untextured, seen from both sides.
-  glUniform1i(texturedLoc, 0);
-  glDisable(GL_CULL_FACE);
-  for (const OwnMesh& own : view.ownMeshes) {
-    const MeshInstance instance{own.model, Vec4(own.mesh->color.r, own.mesh->color.g, own.mesh->color.b, own.mesh->color.a),
-                                Vec4(0, 0, 1, 1)};
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), sizeof(MeshInstance), &instance);
-    const GpuMesh& mesh = OwnMeshOnGpu(*own.mesh);
-    glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (int c = 0; c < 4; ++c)
-      glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                            reinterpret_cast<void*>(offset + offsetof(MeshInstance, model) + sizeof(Vec4) * static_cast<std::size_t>(c)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offset + offsetof(MeshInstance, uv)));
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
-    ++drawCalls_;
-    offset += sizeof(MeshInstance);
-  }
-  glEnable(GL_CULL_FACE);
+  glBindSampler(0, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void SceneRenderer::DrawShadows(const SceneView& view) {
@@ -544,7 +835,7 @@ void SceneRenderer::DrawShadows(const SceneView& view) {
     glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(s.model));
     glUniform1f(strength, s.strength);
     glDrawElements(GL_TRIANGLES, quad_.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
+    Count(quad_, 1);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -553,7 +844,9 @@ void SceneRenderer::DrawLines(const SceneView& view) {
   if (view.lines.empty()) return;
   lineProgram_.Use();
   SetMatrix(lineProgram_, "uViewProj", view.projection * view.view);
-  SetFog(lineProgram_, view);
+  Uniform3(lineProgram_, "uFogColor", view.fogColor);
+  glUniform1f(lineProgram_.Uniform("uFogDensity"), view.fogDensity);
+  Uniform3(lineProgram_, "uEye", view.eye);
   glBindVertexArray(lineVao_);
   glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(view.lines.size() * sizeof(LineVertex)), view.lines.data(),
@@ -563,23 +856,29 @@ void SceneRenderer::DrawLines(const SceneView& view) {
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(view.lines.size()));
   glDisable(GL_POLYGON_OFFSET_FILL);
   ++drawCalls_;
+  triangles_ += static_cast<long long>(view.lines.size() / 3);
 }
 
 void SceneRenderer::DrawParticles(const SceneView& view) {
   if (view.particles.empty()) return;
+  DrawBillboards(view.particles, view.projection * view.view, glm::inverse(view.view), view.fogColor, view.fogDensity,
+                 view.eye);
+}
+
+void SceneRenderer::DrawBillboards(const std::vector<Billboard>& items, const glm::mat4& viewProj, const glm::mat4& camera,
+                                   engine::Vec3 fogColor, float fogDensity, engine::Vec3 eye) {
   particleProgram_.Use();
-  SetMatrix(particleProgram_, "uViewProj", view.projection * view.view);
-  SetFog(particleProgram_, view);
-  const glm::mat4 inv = glm::inverse(view.view);
-  Uniform3(particleProgram_, "uRight", Vec3(inv[0]));
-  Uniform3(particleProgram_, "uUp", Vec3(inv[1]));
+  SetMatrix(particleProgram_, "uViewProj", viewProj);
+  Uniform3(particleProgram_, "uFogColor", fogColor);
+  glUniform1f(particleProgram_.Uniform("uFogDensity"), fogDensity);
+  Uniform3(particleProgram_, "uEye", eye);
+  Uniform3(particleProgram_, "uRight", Vec3(camera[0]));
+  Uniform3(particleProgram_, "uUp", Vec3(camera[1]));
   glBindVertexArray(billboard_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(view.particles.size() * sizeof(Billboard)),
-               view.particles.data(), GL_STREAM_DRAW);
-  glDrawElementsInstanced(GL_TRIANGLES, billboard_.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(view.particles.size()));
-  ++drawCalls_;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(items.size() * sizeof(Billboard)), items.data(), GL_STREAM_DRAW);
+  glDrawElementsInstanced(GL_TRIANGLES, billboard_.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(items.size()));
+  Count(billboard_, static_cast<long long>(items.size()));
 }
 
 }  // namespace torvane::frontend

@@ -26,6 +26,8 @@ class SdlAudioDevice : public engine::AudioDevice {
   void SetPitch(engine::VoiceId voice, float pitch) override;
   void SetPaused(engine::VoiceId voice, bool paused) override;
   void SetListener(float volume, bool paused) override;
+  /// The player's music and effects volumes, 0..1.
+  void SetGroupVolumes(float music, float effects) { mixer_.SetGroupVolumes(music, effects); }
 
  private:
   static void Callback(void* self, std::uint8_t* stream, int bytes);

@@ -1,14 +1,13 @@
 #include "frontend/ui_renderer.h"
 
 #include <backends/imgui_impl_opengl3.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -19,6 +18,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "frontend/ui_fonts.h"
 
 namespace torvane::frontend {
 
@@ -27,7 +27,6 @@ using namespace torvane::engine;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kBakedSizes[] = {13, 18, 26, 36, 52, 72, 100};
 
 ImU32 ToImColor(Color c, float dim) {
   if (dim < 1) {
@@ -40,59 +39,47 @@ ImU32 ToImColor(Color c, float dim) {
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+/// The turn of an element about the view axis, in radians clockwise on screen.
+float ScreenTurn(const GameObject& o) {
+  const Quat q = o.transform().rotation();
+  return -2 * std::atan2(q.z, q.w);
+}
+
 }  // namespace
 
-UiRenderer::UiRenderer(const std::filesystem::path& fontDir) {
+UiRenderer::UiRenderer(const std::filesystem::path& fontDir, const std::filesystem::path& spriteDir) {
   IMGUI_CHECKVERSION();
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  const auto regular = fontDir / "DejaVuSans.ttf";
-  const auto bold = fontDir / "DejaVuSans-Bold.ttf";
-  // ImGui reads the files itself: they are checked first, as every asset is.
-  const auto regularRefused = AssetFileRefusal(regular, asset_kinds::Font);
-  const auto boldRefused = AssetFileRefusal(bold, asset_kinds::Font);
-  const bool haveRegular = !regularRefused;
-  const bool haveBold = !boldRefused;
-  if (!haveRegular)
-    Log::Errorf("interface: the font {} cannot be used: {} (install fonts-dejavu-core); labels use the built-in font",
-                regular.string(), *regularRefused);
-  else if (!haveBold)
-    Log::Errorf("interface: the font {} cannot be used: {}; bold labels use the regular font", bold.string(), *boldRefused);
-  for (float s : kBakedSizes) {
-    ImFontConfig cfg;
-    cfg.OversampleH = 2;
-    cfg.OversampleV = 1;
-    sizes_.push_back(s);
-    if (haveRegular) {
-      regular_.push_back(io.Fonts->AddFontFromFileTTF(regular.c_str(), s, &cfg));
-      bold_.push_back(haveBold ? io.Fonts->AddFontFromFileTTF(bold.c_str(), s, &cfg) : regular_.back());
-    }
-  }
-  if (!haveRegular) {
-    ImFont* f = io.Fonts->AddFontDefault();
-    sizes_.assign(1, 13);
-    regular_.assign(1, f);
-    bold_.assign(1, f);
-  }
-  fontsOk_ = true;
+  fonts_ = std::make_unique<UiFonts>(fontDir);
   ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!spriteDir.empty()) {
+    if (sprites_.Load(spriteDir) == 0)
+      Log::Errorf("interface: no sprites in {}; images draw as plain panels", spriteDir.string());
+    glGenTextures(1, &atlasTexture_);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprites_.width(), sprites_.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 sprites_.pixels().data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
 }
 
 UiRenderer::~UiRenderer() {
   ImGui::SetCurrentContext(context_);
+  if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui::DestroyContext(context_);
 }
 
-ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
-  const auto& set = bold ? bold_ : regular_;
-  for (std::size_t i = 0; i < sizes_.size(); ++i)
-    if (sizes_[i] >= pixels) return set[i];
-  return set.back();
-}
+ImFont* UiRenderer::FontFor(float pixels, bool bold) const { return fonts_->FontFor(pixels, bold); }
 
 void UiRenderer::BeginFrame(int width, int height, double deltaSeconds) {
   ImGui::SetCurrentContext(context_);
@@ -116,125 +103,58 @@ bool UiRenderer::PointerOverElement(Vec2 point) const {
   return std::any_of(targets_.begin(), targets_.end(), [&](const Rect& r) { return r.Contains(point); });
 }
 
-void UiRenderer::DrawWorld(const World& world, float scale, ObjectId pressed) {
+void UiRenderer::DrawWorld(const World& world, float scale, ObjectId pressed, ObjectId focused) {
   scale_ = scale;
   pressed_ = pressed;
+  focused_ = focused;
   texts_.clear();
   targets_.clear();
-  for (const GameObject* root : world.roots()) Walk(*root, 1, 0);
+  // Each scene's images are checked against the atlas once, as the scene arrives.
+  if (atlasTexture_ && world.scenesLoaded() != checkedScenes_) {
+    checkedScenes_ = world.scenesLoaded();
+    for (const std::string& m : sprites_.Missing(world))
+      Log::Errorf("interface: {}, which is not among the sprites of {}; it draws as a plain panel", m,
+                  sprites_.folder().string());
+  }
+  for (const GameObject* root : world.roots()) Walk(*root, 1);
 }
 
-void UiRenderer::Walk(const GameObject& o, float dim, int depth) {
+namespace {
+bool IsTouchPad(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->enabled() && (c->TypeName() == "DashboardButton" || c->TypeName() == "SteeringWheel")) return true;
+  return false;
+}
+}  // namespace
+
+void UiRenderer::Walk(const GameObject& o, float dim) {
   if (!o.activeSelf()) return;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  if (touchControlsHidden_ && IsTouchPad(o)) {
+    // Only the pad's hint is drawn.
+    const Transform& t = o.transform();
+    for (std::size_t i = 0, n = t.childCount(); i < n; ++i)
+      if (t.GetChild(i)->gameObject().name() == "Hint") Walk(t.GetChild(i)->gameObject(), dim);
+    return;
+  }
   const RectTransform* rt = o.GetComponent<RectTransform>();
   bool clipped = false;
   if (rt && rt->enabled()) {
     const Rect r = rt->WorldRect();
     const ImVec2 a(r.min.x * scale_, height_ - r.max().y * scale_);
     const ImVec2 b(r.max().x * scale_, height_ - r.min.y * scale_);
-    const float w = b.x - a.x, h = b.y - a.y;
-
     for (const auto& comp : o.components()) {
       if (!comp->enabled()) continue;
       if (auto* sel = dynamic_cast<const Button*>(comp.get()); sel && !sel->interactable) dim = std::min(dim, 0.5f);
       if (auto* sel = dynamic_cast<const Toggle*>(comp.get()); sel && !sel->interactable) dim = std::min(dim, 0.5f);
     }
-    const bool pressedHere = pressed_ && o.id() == pressed_;
-
     for (const auto& comp : o.components()) {
       Component* c = comp.get();
       if (!c->enabled()) continue;
-      if (auto* img = dynamic_cast<Image*>(c)) {
-        if (img->raycastTarget) targets_.push_back(r);
-        Color col = pressedHere ? Darker(img->color, 0.72f) : img->color;
-        if (col.a <= 0.001f) continue;
-        const ImU32 u = ToImColor(col, dim);
-        const bool fullScreen = w >= ImGui::GetIO().DisplaySize.x - 1 && h >= ImGui::GetIO().DisplaySize.y - 1;
-        const float round = fullScreen ? 0.0f : std::min(14.0f * scale_, std::min(w, h) * 0.22f);
-        if (img->imageType != Image::Type::Filled || img->fillAmount() >= 0.999f) {
-          dl->AddRectFilled(a, b, u, round);
-          // Pale see-through controls get a faint edge so they still read over snow and sky.
-          if (!fullScreen && col.a < 0.6f && col.r + col.g + col.b > 2.2f)
-            dl->AddRect(a, b, ToImColor({0, 0, 0, 0.22f}, dim), round, 0, std::max(1.0f, 1.5f * scale_));
-        } else if (img->fillAmount() > 0.001f) {
-          const float f = img->fillAmount();
-          switch (img->fillMethod) {
-            case Image::FillMethod::Horizontal:
-              if (img->fillOrigin == 1) dl->AddRectFilled(ImVec2(b.x - w * f, a.y), b, u, round);
-              else dl->AddRectFilled(a, ImVec2(a.x + w * f, b.y), u, round);
-              break;
-            case Image::FillMethod::Vertical:
-              if (img->fillOrigin == 1) dl->AddRectFilled(a, ImVec2(b.x, a.y + h * f), u, round);
-              else dl->AddRectFilled(ImVec2(a.x, b.y - h * f), b, u, round);
-              break;
-            default: {
-              // A pie from the top, clipped to the rectangle.
-              const ImVec2 c0((a.x + b.x) / 2, (a.y + b.y) / 2);
-              const float radius = std::sqrt(w * w + h * h) / 2;
-              const float start = -kPi / 2, sweep = 2 * kPi * f * (img->fillClockwise ? 1.0f : -1.0f);
-              dl->PushClipRect(a, b, true);
-              const int steps = std::max(3, static_cast<int>(48 * f));
-              for (int i = 0; i < steps; ++i) {
-                const float t0 = start + sweep * static_cast<float>(i) / static_cast<float>(steps);
-                const float t1 = start + sweep * static_cast<float>(i + 1) / static_cast<float>(steps);
-                dl->AddTriangleFilled(c0, ImVec2(c0.x + radius * std::cos(t0), c0.y + radius * std::sin(t0)),
-                                      ImVec2(c0.x + radius * std::cos(t1), c0.y + radius * std::sin(t1)), u);
-              }
-              dl->PopClipRect();
-            }
-          }
-        }
-      } else if (auto* text = dynamic_cast<Text*>(c)) {
-        if (text->text.empty() || text->color.a <= 0.001f) continue;
-        if (text->raycastTarget) targets_.push_back(r);
-        const float px = std::max(6.0f, static_cast<float>(text->fontSize) * scale_);
-        const bool bold = text->fontStyle == Text::FontStyle::Bold || text->fontStyle == Text::FontStyle::BoldAndItalic;
-        ImFont* font = FontFor(px, bold);
-        const char* s = text->text.c_str();
-        const char* end = s + text->text.size();
-        struct Line {
-          const char* b;
-          const char* e;
-          float width;
-        };
-        std::vector<Line> lines;
-        const float fontScale = px / font->FontSize;
-        const float wrap = std::max(w, px);
-        while (s < end) {
-          const char* nl = std::find(s, end, '\n');
-          const char* e = font->CalcWordWrapPositionA(fontScale, s, nl, wrap);
-          if (e == s) e = s + 1;
-          lines.push_back({s, e, font->CalcTextSizeA(px, FLT_MAX, 0, s, e).x});
-          s = e;
-          while (s < end && *s == ' ') ++s;
-          if (s < end && *s == '\n') ++s;
-        }
-        const float lineH = px * 1.15f;
-        const float total = lineH * static_cast<float>(lines.size());
-        const int align = static_cast<int>(text->alignment);
-        const int col = align % 3, row = align / 3;  // row 0 upper, 1 middle, 2 lower
-        float y = row == 0 ? a.y : row == 1 ? (a.y + b.y - total) / 2 : b.y - total;
-        const ImU32 u = ToImColor(text->color, dim);
-        const ImU32 shadow = ToImColor(Color{0, 0, 0, text->color.a * 0.45f}, 1);
-        const float off = std::max(1.0f, px / 22);
-        for (const Line& l : lines) {
-          const float x = col == 0 ? a.x : col == 1 ? (a.x + b.x - l.width) / 2 : b.x - l.width;
-          dl->AddText(font, px, ImVec2(x + off, y + off), shadow, l.b, l.e);
-          dl->AddText(font, px, ImVec2(x, y), u, l.b, l.e);
-          y += lineH;
-        }
-        texts_.push_back({o.Path(), text->text, a.x, a.y, w, h, text->color});
-      } else if (auto* slider = dynamic_cast<Slider*>(c)) {
-        targets_.push_back(r);
-        const float f = slider->normalizedValue();
-        const float th = std::max(4.0f, h * 0.35f);
-        const ImVec2 ta(a.x, (a.y + b.y - th) / 2), tb(b.x, (a.y + b.y + th) / 2);
-        dl->AddRectFilled(ta, tb, ToImColor({0.1f, 0.12f, 0.16f, 0.85f}, dim), th / 2);
-        if (f > 0) dl->AddRectFilled(ta, ImVec2(ta.x + w * f, tb.y), ToImColor({0.3f, 0.75f, 1.0f, 1}, dim), th / 2);
-        dl->AddCircleFilled(ImVec2(a.x + w * f, (a.y + b.y) / 2), std::max(th, h * 0.45f),
-                            ToImColor({1, 1, 1, 1}, dim), 24);
-      } else if (auto* scroll = dynamic_cast<ScrollRect*>(c)) {
+      if (auto* img = dynamic_cast<Image*>(c)) DrawImage(o, *img, r, a, b, dim);
+      else if (auto* text = dynamic_cast<Text*>(c)) DrawText(o, *text, r, a, b, dim);
+      else if (auto* slider = dynamic_cast<Slider*>(c)) DrawSlider(*slider, r, a, b, dim);
+      else if (auto* scroll = dynamic_cast<ScrollRect*>(c)) {
         const RectTransform* vp = scroll->viewport ? scroll->viewport.get() : rt;
         const Rect vr = vp->WorldRect();
         dl->PushClipRect(ImVec2(vr.min.x * scale_, height_ - vr.max().y * scale_),
@@ -242,10 +162,195 @@ void UiRenderer::Walk(const GameObject& o, float dim, int depth) {
         clipped = true;
       }
     }
+    if (focused_ && o.id() == focused_) DrawFocus(a, b);
   }
   const Transform& t = o.transform();
-  for (std::size_t i = 0, n = t.childCount(); i < n; ++i) Walk(t.GetChild(i)->gameObject(), dim, depth + 1);
+  for (std::size_t i = 0, n = t.childCount(); i < n; ++i) Walk(t.GetChild(i)->gameObject(), dim);
   if (clipped) dl->PopClipRect();
+}
+
+void UiRenderer::DrawFocus(const ImVec2& a, const ImVec2& b) {
+  // The keyboard's and the pad's place: a bright double outline just outside the control.
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const float pad = std::max(2.0f, 4 * scale_), round = std::min(16.0f * scale_, (b.y - a.y) * 0.3f);
+  const ImVec2 oa(a.x - pad, a.y - pad), ob(b.x + pad, b.y + pad);
+  dl->AddRect(oa, ob, IM_COL32(20, 24, 32, 220), round, 0, std::max(3.0f, 6 * scale_));
+  dl->AddRect(oa, ob, IM_COL32(255, 214, 64, 255), round, 0, std::max(2.0f, 3.5f * scale_));
+}
+
+void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& r, const ImVec2& a, const ImVec2& b, float dim) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  if (img.raycastTarget) targets_.push_back(r);
+  const bool pressedHere = pressed_ && o.id() == pressed_;
+  const Color col = pressedHere ? Darker(img.color, 0.72f) : img.color;
+  if (col.a <= 0.001f) return;
+  const ImU32 u = ToImColor(col, dim);
+  const float w = b.x - a.x, h = b.y - a.y;
+  const bool filled = img.imageType == Image::Type::Filled && img.fillAmount() < 0.999f;
+  if (filled && img.fillAmount() <= 0.001f) return;
+
+  const SpriteFrame* frame = img.sprite.empty() ? nullptr : sprites_.Find(img.sprite);
+  if (frame && atlasTexture_) {
+    ImVec2 pa = a, pb = b;
+    if (img.preserveAspect && frame->height > 0) {
+      const float aspect = static_cast<float>(frame->width) / static_cast<float>(frame->height);
+      const float fw = std::min(w, h * aspect), fh = fw / aspect;
+      pa = ImVec2((a.x + b.x - fw) / 2, (a.y + b.y - fh) / 2);
+      pb = ImVec2(pa.x + fw, pa.y + fh);
+    }
+    DrawSprite(*frame, img, pa, pb, u, ScreenTurn(o), o);
+    return;
+  }
+
+  const bool fullScreen = w >= ImGui::GetIO().DisplaySize.x - 1 && h >= ImGui::GetIO().DisplaySize.y - 1;
+  const float round = fullScreen ? 0.0f : std::min(14.0f * scale_, std::min(w, h) * 0.22f);
+  if (!filled) {
+    dl->AddRectFilled(a, b, u, round);
+    // Pale see-through controls get a faint edge so they still read over snow and sky.
+    if (!fullScreen && col.a < 0.6f && col.r + col.g + col.b > 2.2f)
+      dl->AddRect(a, b, ToImColor({0, 0, 0, 0.22f}, dim), round, 0, std::max(1.0f, 1.5f * scale_));
+    return;
+  }
+  const float f = img.fillAmount();
+  switch (img.fillMethod) {
+    case Image::FillMethod::Horizontal:
+      if (img.fillOrigin == 1) dl->AddRectFilled(ImVec2(b.x - w * f, a.y), b, u, round);
+      else dl->AddRectFilled(a, ImVec2(a.x + w * f, b.y), u, round);
+      break;
+    case Image::FillMethod::Vertical:
+      if (img.fillOrigin == 1) dl->AddRectFilled(a, ImVec2(b.x, a.y + h * f), u, round);
+      else dl->AddRectFilled(ImVec2(a.x, b.y - h * f), b, u, round);
+      break;
+    default: RadialFan(img, a, b, u, nullptr); break;
+  }
+}
+
+void UiRenderer::RadialFan(const Image& img, const ImVec2& a, const ImVec2& b, unsigned u, const SpriteFrame* frame) {
+  // A pie from the fill's origin (bottom, right, top, left for 0..3), clipped to the rectangle;
+  // with a sprite each corner of the fan takes the sprite's pixels under it.
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const float w = b.x - a.x, h = b.y - a.y;
+  const ImVec2 c0((a.x + b.x) / 2, (a.y + b.y) / 2);
+  const float radius = std::sqrt(w * w + h * h) / 2;
+  const float starts[] = {kPi / 2, 0, -kPi / 2, kPi};  // screen angles, y down
+  const float start = starts[std::clamp(img.fillOrigin, 0, 3)];
+  const float f = img.fillAmount();
+  const float sweep = 2 * kPi * f * (img.fillClockwise ? 1.0f : -1.0f);
+  const int steps = std::max(3, static_cast<int>(64 * f));
+  auto uv = [&](ImVec2 p) {
+    if (!frame) return ImGui::GetFontTexUvWhitePixel();
+    const float s = std::clamp((p.x - a.x) / w, 0.0f, 1.0f), t = std::clamp((p.y - a.y) / h, 0.0f, 1.0f);
+    return ImVec2(frame->u0 + (frame->u1 - frame->u0) * s, frame->v0 + (frame->v1 - frame->v0) * t);
+  };
+  dl->PushClipRect(a, b, true);
+  if (frame) dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(atlasTexture_)));
+  for (int i = 0; i < steps; ++i) {
+    const float t0 = start + sweep * static_cast<float>(i) / static_cast<float>(steps);
+    const float t1 = start + sweep * static_cast<float>(i + 1) / static_cast<float>(steps);
+    // Corners pulled in to the rectangle, so the sprite is sampled inside its frame.
+    auto edge = [&](float t) {
+      ImVec2 p(c0.x + radius * std::cos(t), c0.y + radius * std::sin(t));
+      return ImVec2(std::clamp(p.x, a.x, b.x), std::clamp(p.y, a.y, b.y));
+    };
+    // A wedge is split so that a corner of the rectangle inside it is kept.
+    const ImVec2 p0 = edge(t0), p1 = edge(t1), pm = edge((t0 + t1) / 2);
+    const ImVec2 tri[2][3] = {{c0, p0, pm}, {c0, pm, p1}};
+    for (const auto& tr : tri) {
+      dl->PrimReserve(3, 3);
+      for (const ImVec2& p : tr) dl->PrimVtx(p, uv(p), u);
+    }
+  }
+  if (frame) dl->PopTextureID();
+  dl->PopClipRect();
+}
+
+void UiRenderer::DrawSprite(const SpriteFrame& frame, const Image& img, const ImVec2& a, const ImVec2& b, ImU32 u, float turn,
+                            const GameObject& o) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const auto tex = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(atlasTexture_));
+  const float f = img.fillAmount();
+  if (img.imageType == Image::Type::Filled && f < 0.999f) {
+    switch (img.fillMethod) {
+      case Image::FillMethod::Horizontal: {
+        const bool fromRight = img.fillOrigin == 1;
+        const ImVec2 pa = fromRight ? ImVec2(b.x - (b.x - a.x) * f, a.y) : a;
+        const ImVec2 pb = fromRight ? b : ImVec2(a.x + (b.x - a.x) * f, b.y);
+        const float u0 = fromRight ? frame.u1 - (frame.u1 - frame.u0) * f : frame.u0;
+        const float u1 = fromRight ? frame.u1 : frame.u0 + (frame.u1 - frame.u0) * f;
+        dl->AddImage(tex, pa, pb, ImVec2(u0, frame.v0), ImVec2(u1, frame.v1), u);
+        return;
+      }
+      case Image::FillMethod::Vertical: {
+        const bool fromTop = img.fillOrigin == 1;
+        const ImVec2 pa = fromTop ? a : ImVec2(a.x, b.y - (b.y - a.y) * f);
+        const ImVec2 pb = fromTop ? ImVec2(b.x, a.y + (b.y - a.y) * f) : b;
+        const float v0 = fromTop ? frame.v0 : frame.v1 - (frame.v1 - frame.v0) * f;
+        const float v1 = fromTop ? frame.v0 + (frame.v1 - frame.v0) * f : frame.v1;
+        dl->AddImage(tex, pa, pb, ImVec2(frame.u0, v0), ImVec2(frame.u1, v1), u);
+        return;
+      }
+      default: RadialFan(img, a, b, u, &frame); return;
+    }
+  }
+  if (std::abs(turn) < 1e-4f) {
+    dl->AddImage(tex, a, b, ImVec2(frame.u0, frame.v0), ImVec2(frame.u1, frame.v1), u);
+    return;
+  }
+  // Turned about its pivot (a needle about its foot).
+  const RectTransform* rt = o.GetComponent<RectTransform>();
+  const Vec2 pv = rt ? rt->pivot : Vec2(0.5f, 0.5f);
+  const ImVec2 pivot(a.x + (b.x - a.x) * pv.x, b.y - (b.y - a.y) * pv.y);
+  const float cs = std::cos(turn), sn = std::sin(turn);
+  auto turned = [&](ImVec2 p) {
+    const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+    return ImVec2(pivot.x + dx * cs - dy * sn, pivot.y + dx * sn + dy * cs);
+  };
+  dl->AddImageQuad(tex, turned(a), turned(ImVec2(b.x, a.y)), turned(b), turned(ImVec2(a.x, b.y)),
+                   ImVec2(frame.u0, frame.v0), ImVec2(frame.u1, frame.v0), ImVec2(frame.u1, frame.v1),
+                   ImVec2(frame.u0, frame.v1), u);
+}
+
+void UiRenderer::DrawText(const GameObject& o, const Text& text, const Rect& r, const ImVec2& a, const ImVec2& b, float dim) {
+  if (text.text.empty() || text.color.a <= 0.001f) return;
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  if (text.raycastTarget) targets_.push_back(r);
+  const float w = b.x - a.x, h = b.y - a.y;
+  const bool bold = text.fontStyle == Text::FontStyle::Bold || text.fontStyle == Text::FontStyle::BoldAndItalic;
+  const TextLayout layout = fonts_->Layout(text.text, text.fontSize, bold, w, scale_);
+  const int align = static_cast<int>(text.alignment);
+  const int col = align % 3, row = align / 3;  // row 0 upper, 1 middle, 2 lower
+  float y = row == 0 ? a.y : row == 1 ? (a.y + b.y - layout.height()) / 2 : b.y - layout.height();
+  const ImU32 u = ToImColor(text.color, dim);
+  const ImU32 shadow = ToImColor(Color{0, 0, 0, text.color.a * 0.45f}, 1);
+  const float off = std::max(1.0f, layout.pixels / 22);
+  for (const TextLine& l : layout.lines) {
+    const float x = col == 0 ? a.x : col == 1 ? (a.x + b.x - l.width) / 2 : b.x - l.width;
+    dl->AddText(layout.font, layout.pixels, ImVec2(x + off, y + off), shadow, l.begin, l.end);
+    dl->AddText(layout.font, layout.pixels, ImVec2(x, y), u, l.begin, l.end);
+    y += layout.lineHeight;
+  }
+  texts_.push_back({o.Path(), text.text, a.x, a.y, w, h, text.color});
+}
+
+void UiRenderer::DrawSlider(const Slider& slider, const Rect& r, const ImVec2& a, const ImVec2& b, float dim) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const float w = b.x - a.x, h = b.y - a.y;
+  const float f = slider.normalizedValue();
+  if (slider.interactable) targets_.push_back(r);
+  const float th = std::max(4.0f, h * 0.35f);
+  const ImVec2 ta(a.x, (a.y + b.y - th) / 2), tb(b.x, (a.y + b.y + th) / 2);
+  dl->AddRectFilled(ta, tb, ToImColor({0.1f, 0.12f, 0.16f, 0.85f}, dim), th / 2);
+  if (f > 0) dl->AddRectFilled(ta, ImVec2(ta.x + w * f, tb.y), ToImColor({0.3f, 0.75f, 1.0f, 1}, dim), th / 2);
+  // Only a slider the player can drag shows a knob; a read-out shows its car riding the bar.
+  if (slider.interactable) {
+    dl->AddCircleFilled(ImVec2(a.x + w * f, (a.y + b.y) / 2), std::max(th, h * 0.45f), ToImColor({1, 1, 1, 1}, dim), 24);
+  } else if (const SpriteFrame* car = sprites_.Find("car"); car && atlasTexture_) {
+    const float ch = h * 1.4f, cw = ch * static_cast<float>(car->width) / static_cast<float>(car->height);
+    const float cx = std::clamp(a.x + w * f, a.x + cw / 2, b.x - cw / 2);
+    dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(atlasTexture_)),
+                 ImVec2(cx - cw / 2, (a.y + b.y) / 2 - ch / 2), ImVec2(cx + cw / 2, (a.y + b.y) / 2 + ch / 2),
+                 ImVec2(car->u0, car->v0), ImVec2(car->u1, car->v1), ToImColor({1, 1, 1, 1}, dim));
+  }
 }
 
 }  // namespace torvane::frontend

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the scene and prefab file loader with libFuzzer for SECONDS (default 60), starting from
-# the shipped scenes and prefabs. A finding stops the run with its input saved as
-# build/fuzz/crash-*; replay one with `build/fuzz/fuzz/scene_fuzz build/fuzz/crash-...`.
+# Fuzzes every asset loader (scenes, prefabs, materials, timelines, the tag list, sounds) with
+# libFuzzer for SECONDS (default 60), starting from the shipped files; what loads is created and
+# run (fuzz/scene_fuzz.cpp). A finding stops the run with its input saved as build/fuzz/crash-*
+# (or timeout-*, oom-*); replay one with `build/fuzz/fuzz/scene_fuzz build/fuzz/crash-...`.
 #   scripts/fuzz.sh              one minute, as CI runs it
-#   scripts/fuzz.sh 3600 4       an hour on four processes
+#   scripts/fuzz.sh 3600 4       an hour on four processes (the long run before a release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -12,7 +13,16 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
 corpus=build/fuzz/corpus
 mkdir -p "$corpus"
-cp assets/scenes/*.scene.json assets/prefabs/*.prefab.json "$corpus"/
+cp assets/scenes/*.scene.json assets/prefabs/*.prefab.json assets/materials/*.mat.json \
+   assets/animations/*.anim.json assets/settings/tags.json "$corpus"/
+# A few samples of sound: the shipped clips are too long to mutate quickly.
+python3 - "$corpus/tiny.wav" <<'PY'
+import struct, sys
+data = bytes(range(0, 64))
+fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
 cd build/fuzz
 # Leaks in a refused file are findings too; the limits keep one input from hogging the machine.
 args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus)

@@ -70,12 +70,22 @@ def rank_of(slot):
     return "D" if slot in (0, 1, 11, 12, 13) else "C" if slot <= 4 else "B" if slot <= 7 else "A" if slot <= 9 else "S"
 
 
+def garage_bars(record):
+    """The four bars of a vehicle record, each a measure of its physics (docs/vehicles.md): top
+    speed, engine force per kilogram (the quicker to 100 km/h, the fuller), tyre grip (the
+    shorter the stop from 100 km/h, the fuller) and the turning circle at 20 km/h (the tighter,
+    the fuller)."""
+    speed = round(record.top_speed / 220, 2)
+    acceleration = round(record.accel / 9, 2)
+    grip = round((record.grip - 0.7) / 0.9, 2)
+    handling = round(min(1.0, max(0.0, (14 - gs.turning_circle(record)) / 7)), 2)
+    return speed, handling, grip, acceleration
+
+
 def car_record(slot):
-    _, force, top_speed = gs.VEHICLE_LOOKS[slot]
-    speed = round(top_speed / 220, 2)
-    acceleration = round(force / 15000, 2)
-    handling = round(0.95 - 0.03 * abs(slot - 6), 2) if slot != 13 else 0.4
-    grip = round(0.55 + 0.04 * min(slot, 10), 2) if slot != 13 else 0.8
+    record = gs.VEHICLE_LOOKS[slot]
+    top_speed = record.top_speed
+    speed, handling, grip, acceleration = garage_bars(record)
     locked = slot in SLOT_PRICES
     return comp("CarInfoScript", carID=slot, isLocked=locked, watchad=locked,
                 totalwatchadCount=ADVERTS_TO_UNLOCK.get(slot, 0), watchadCount=0,
@@ -85,13 +95,25 @@ def car_record(slot):
                 carRank=rank_of(slot))
 
 
+def model_wheels(model):
+    """A vehicle model's four wheels where the driving prefab has them (their y axis the axle)."""
+    return [obj(f"Wheel {n}", [comp("ModelRenderer", model=model, part="wheel")], position=[x, -0.25, z],
+                rotation=[0, 0, 90]) for n, x, z in (("FL", -0.8, 1.35), ("FR", 0.8, 1.35), ("RL", -0.8, -1.3),
+                                                      ("RR", 0.8, -1.3))]
+
+
 def garage_vehicle(slot):
-    colour = gs.VEHICLE_LOOKS[slot][0]
-    return obj(gs.car_name(slot), [comp("MeshPrimitive", shape="Box", size=[1.9, 1.2, 4.3], overrideColor=True,
-                                        color=colour), car_record(slot)],
-               [obj("Cabin", [comp("MeshPrimitive", shape="Box", size=[1.6, 0.7, 2.0], overrideColor=True,
-                                   color="#202833")], position=[0, 0.95, -0.3])],
-               active=slot == 0, position=[0, 0.6, 0])
+    colour = gs.VEHICLE_LOOKS[slot].colour
+    model = gs.VEHICLE_MODELS[slot]
+    return obj(gs.car_name(slot), [comp("ModelRenderer", model=model, paint=colour), car_record(slot)],
+               model_wheels(model), active=slot == 0, position=[0, 0.62, 0])
+
+
+# The menu camera orbits the stage's menu place, so the car stands in the middle of the menu, right
+# of its buttons; in the garage the stage moves the car a metre right, clear of the stats, and
+# wholly on screen at 4:3 (the narrowest view) as it rests.
+MENU_PLACE = [1.3, 0, 0]
+GARAGE_PLACE = [2.3, 0, 0]
 
 
 def garage_stage():
@@ -105,19 +127,20 @@ def garage_stage():
             [obj("Rotor", [comp("MeshPrimitive", shape="Box", size=[0.2, 5, 0.5], overrideColor=True, color="#efe6d2"),
                            comp("Desertwindmil", rotationSpeed=40.0)], position=[0, 3, 0.4], rotation=[0, 90, 0])],
             position=[9, 3, 10]),
-    ], position=[3, 0, 0])
+    ], position=MENU_PLACE)
 
 
 def vehicle_show():
     # A new player's show: the fourteen vehicles, then the tutorial's car as the fifteenth entry
     # (entry 14 stays on show while the select button appears).
-    entries = [obj(f"Show{i:02d}", [comp("MeshPrimitive", shape="Box", size=[1.9, 1.2, 4.3], overrideColor=True,
-                                         color=gs.VEHICLE_LOOKS[i if i < SLOTS else 11][0])],
-                   active=False, position=[0, 0.6, 0]) for i in range(SLOTS + 1)]
+    entries = [obj(f"Show{i:02d}", [comp("ModelRenderer", model=gs.VEHICLE_MODELS[i if i < SLOTS else 11],
+                                         paint=gs.VEHICLE_LOOKS[i if i < SLOTS else 11].colour)],
+                   model_wheels(gs.VEHICLE_MODELS[i if i < SLOTS else 11]), active=False, position=[0, 0.62, 0])
+               for i in range(SLOTS + 1)]
     return obj("VehicleShowFTUE", [comp("ShowCarsFTUE", cars=[f"/VehicleShowFTUE/Show{i:02d}" for i in range(SLOTS + 1)],
                                         displayTime=1.0, currentCarIndex=0,
                                         SelectCar="/Canvas/CarShowFTUE/Select")],
-               entries, active=False, position=[3, 0, 0])
+               entries, active=False, position=MENU_PLACE)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -129,9 +152,21 @@ def mc(op, arg=None):
 
 
 def coin_box(name, label_name):
-    return image(name, (220, 64), (-130, -50), (1, 1), color="#00000080", children=[
-        image("Icon", (48, 48), (-75, 0), color="#f5c542"),
+    return image(name, (220, 60), (-125, -45), (1, 1), color="#00000080", children=[
+        image("Icon", (44, 44), (-78, 0), sprite="coins"),
         label(label_name, "0", (140, 50), (25, 0), align="MiddleRight")])
+
+
+def row(specs, anchor, start_x, y, gap=12, direction=1):
+    """Buttons side by side from a screen edge: `specs` are (name, text, width, extra keys); the
+    first one's near edge is `start_x` from the anchor, the rest follow `gap` apart (leftwards
+    when `direction` is -1)."""
+    out, x = [], start_x
+    for name, text, width, keys in specs:
+        centre = x + direction * width / 2
+        out.append(button(name, text, (width, keys.pop("height", 60)), (centre, y), anchor, **keys))
+        x += direction * (width + gap)
+    return out
 
 
 def animated_popup(name, title, size, children):
@@ -150,44 +185,48 @@ def ok_popup(name, title, text, extra=()):
 
 
 def home_panel():
+    # The stage's car stands in the middle: the main buttons keep to the left, the coin offers to
+    # the top right and the links to the bottom corners.
     p = "/Canvas/HomePanel"
+    bottom_left = row([
+        ("Settings", "SETTINGS", 160, dict(font=24, on_click=[mc("ClickSound"), mc("BanneradsswtichingSetting"),
+                                                           show("/Canvas/SettingsPanel")])),
+        ("Share", "SHARE", 120, dict(font=24, on_click=[mc("onclickshare"), mc("OnShareButtonPressed")])),
+        ("Rate", "RATE", 110, dict(font=24, on_click=[mc("OpenRateUs")])),
+        ("Privacy", "PRIVACY", 150, dict(font=24, on_click=[mc("onclickprivacy"), mc("OpenPrivayPolicyLinkMenu")])),
+    ], (0, 0), 20, 50)
+    bottom_right = row([
+        ("MoreApps", "MORE GAMES", 200, dict(font=24, on_click=[mc("MoreApps")])),
+        ("OffroadPromo", "OFFROAD", 150, dict(font=24, color="#6d4c41", on_click=[mc("onclickGunButtonLink")])),
+        ("TrailPromo", "TRAILS", 130, dict(font=24, color="#6d4c41", on_click=[mc("onclickHantingLink")])),
+    ], (1, 0), -20, 50, direction=-1)
     return ui("HomePanel", [full_rect()], [
-        label("Title", "TORVANE", (700, 120), (0, -110), (0.5, 1), font=80),
+        label("Title", "TORVANE", (560, 110), (0, -75), (0.5, 1), font=76),
         coin_box("Coins", "Amount"),
-        button("Play", "PLAY", (320, 110), (0, -40), color="#43a047", font=44,
+        button("Play", "PLAY", (300, 110), (190, 90), (0, 0.5), color="#43a047", font=44,
                on_click=[mc("ClickSound"), mc("OnclickPlayButton")]),
-        button("Garage", "GARAGE", (240, 80), (-300, -180),
+        button("Garage", "GARAGE", (300, 80), (190, -20), (0, 0.5),
                on_click=[mc("ongaragebuttonsounds"), mc("onclickGarageButton"), mc("InGarage"), mc("carOpen"),
                          show(GARAGE_PANEL), hide(p)]),
-        button("DailyReward", "DAILY", (200, 80), (300, -180), color="#f5a623",
+        button("DailyReward", "DAILY REWARD", (300, 80), (190, -115), (0, 0.5), color="#f5a623",
                on_click=[mc("ClickSound"), mc("onclickdailyreward"), show("/Canvas/DailyRewardPanel")]),
-        button("FreeCoins", "+1000", (180, 70), (-120, -170), (1, 1), color="#f5a623",
+        button("FreeCoins", "+1000", (130, 60), (-80, -120), (1, 1), color="#f5a623", font=26,
                on_click=[mc("SetRewardedId", 1)]),
-        button("SmallCoins", "+200", (140, 70), (-300, -170), (1, 1), color="#f5a623",
+        button("SmallCoins", "+200", (110, 60), (-205, -120), (1, 1), color="#f5a623", font=26,
                on_click=[mc("SetRewardedId", 2)]),
-        button("Settings", "SETTINGS", (200, 70), (120, 60), (0, 0),
-               on_click=[mc("ClickSound"), mc("BanneradsswtichingSetting"), show("/Canvas/SettingsPanel")]),
-        button("Share", "SHARE", (160, 70), (320, 60), (0, 0), on_click=[mc("onclickshare"), mc("OnShareButtonPressed")]),
-        button("Rate", "RATE", (160, 70), (490, 60), (0, 0), on_click=[mc("OpenRateUs")]),
-        button("Privacy", "PRIVACY", (180, 70), (670, 60), (0, 0),
-               on_click=[mc("onclickprivacy"), mc("OpenPrivayPolicyLinkMenu")]),
-        button("MoreApps", "MORE GAMES", (220, 70), (-130, 60), (1, 0), on_click=[mc("MoreApps")]),
-        button("OffroadPromo", "OFFROAD", (180, 70), (-360, 60), (1, 0), color="#6d4c41",
-               on_click=[mc("onclickGunButtonLink")]),
-        button("TrailPromo", "TRAILS", (180, 70), (-560, 60), (1, 0), color="#6d4c41",
-               on_click=[mc("onclickHantingLink")]),
-        button("Exit", "EXIT", (140, 70), (90, -50), (0, 1), color="#c62828",
+        ] + bottom_left + bottom_right + [
+        button("Exit", "EXIT", (120, 60), (80, -45), (0, 1), color="#c62828", font=26,
                on_click=[mc("ClickSound"), mc("BanneradsswtichingExit"), show("/Canvas/ExitPanel")]),
-        ui("SpinningCoin", [gs.rect((60, 60), (-300, -50), (1, 1)), comp("Image", color="#f5c542"),
+        ui("SpinningCoin", [gs.rect((44, 44), (-300, -45), (1, 1)), comp("Image", sprite="coins", preserveAspect=True),
                             comp("rotate", rotationSpeed=90.0)]),
     ])
 
 
 def home_panel_ftue():
     return ui("HomePanelFTUE", [full_rect()], [
-        label("Title", "TORVANE", (700, 120), (0, -110), (0.5, 1), font=80),
-        label("Welcome", "Welcome, driver! Tap PLAY to pick your first car.", (900, 60), (0, 80), font=32),
-        button("Play", "PLAY", (320, 110), (0, -40), color="#43a047", font=44,
+        label("Title", "TORVANE", (560, 110), (0, -75), (0.5, 1), font=76),
+        label("Welcome", "Welcome, driver! Tap PLAY to pick your first car.", (900, 50), (0, -160), (0.5, 1), font=30),
+        button("Play", "PLAY", (300, 110), (190, 0), (0, 0.5), color="#43a047", font=44,
                on_click=[mc("ClickSound"), mc("OnclickPlayButton"), mc("onClickPlayFTUE"), hide("/Canvas/HomePanelFTUE"),
                          show("/VehicleShowFTUE"), show("/Canvas/CarShowFTUE")]),
     ], active=False)
@@ -203,13 +242,15 @@ def car_show_ftue():
 
 
 def stat_row(name, caption, y, bar_name, number_name):
-    return [label(name + "Caption", caption, (200, 40), (-330, y), align="MiddleLeft", font=24),
-            image(bar_name + "Frame", (300, 24), (-110, y), color="#00000080"),
-            image(bar_name, (300, 24), (-110, y), color="#4fc3f7", fill="Horizontal"),
-            label(number_name, "0", (80, 40), (90, y), font=24)]
+    return [label(name + "Caption", caption, (180, 34), (-130, y), align="MiddleLeft", font=20),
+            image(bar_name + "Frame", (150, 20), (45, y), color="#00000080"),
+            image(bar_name, (150, 20), (45, y), color="#4fc3f7", fill="Horizontal"),
+            label(number_name, "0", (64, 34), (168, y), font=20)]
 
 
 def car_selection_panel():
+    # The car stands right of centre (the garage place); the stats keep to the left, the choice
+    # of car and what to do with it to the bottom.
     p = GARAGE_PANEL
     stats = []
     for i, (name, caption, bar, number) in enumerate([("Speed", "SPEED", "SpeedBar", "SpeedNumber"),
@@ -217,42 +258,55 @@ def car_selection_panel():
                                                        ("Grip", "ROAD GRIP", "GripBar", "GripNumber"),
                                                        ("Acceleration", "ACCELERATION", "AccelerationBar",
                                                         "AccelerationNumber")]):
-        stats += stat_row(name, caption, 40 - 50 * i, bar, number)
+        stats += stat_row(name, caption, 25 - 48 * i, bar, number)
+    watch = button("WatchAd", "WATCH AD", (230, 90), (130, 60), (0.5, 0), color="#8e24aa",
+                   on_click=[mc("SetRewardedId", 9)],
+                   children=[label("Counter", "0/0", (200, 30), (0, -26), font=22)], active=False)
+    watch_label = watch["children"][0]
+    watch_label["components"][0]["fields"].update(sizeDelta=[220, 50], anchoredPosition=[0, 14])
+    watch_label["components"][1]["fields"]["fontSize"] = 28
     return ui("CarSelection", [full_rect()], [
         coin_box("Coins", "Amount"),
-        button("Back", "BACK", (160, 70), (100, -50), (0, 1),
+        button("Back", "BACK", (140, 64), (90, -45), (0, 1), font=28,
                on_click=[mc("ClickSound"), mc("OutGarage"), hide(p), show("/Canvas/HomePanel")]),
-        ui("Stats", [gs.rect((720, 360), (380, 0), (0, 0.5))], [
-            label("Name", "", (500, 60), (-110, 140), font=40),
-            label("Class", "", (200, 40), (-260, 95), font=26),
-            label("Rank", "", (120, 40), (60, 95), font=26)] + stats),
-        button("Previous", "<", (110, 110), (80, 0), (0, 0.5),
-               on_click=[mc("ongaragebuttonsounds"), mc("SelectPreviousCar")]),
-        button("Next", ">", (110, 110), (-80, 0), (1, 0.5), on_click=[mc("ongaragebuttonsounds"), mc("SelectNextCar")]),
-        image("Lock", (80, 80), (0, 260), (0.5, 0), color="#c62828", active=False),
-        label("Price", "", (300, 60), (0, 200), (0.5, 0), font=36),
-        button("Buy", "BUY", (240, 90), (-140, 90), (0.5, 0), color="#f5a623",
+        ui("Stats", [gs.rect((470, 320), (20, 30), (0, 0.5), pivot=(0, 0.5)), comp("Image", color="#0000004d")], [
+            label("Name", "", (440, 52), (0, 125), font=36),
+            label("Class", "", (200, 34), (-110, 80), font=24),
+            label("Rank", "", (120, 34), (110, 80), font=24)] + stats),
+        gs.glyph(button("Previous", "<", (90, 90), (-360, 60), (0.5, 0),
+                        on_click=[mc("ongaragebuttonsounds"), mc("SelectPreviousCar")]), "arrow_left", 56),
+        gs.glyph(button("Next", ">", (90, 90), (360, 60), (0.5, 0),
+                        on_click=[mc("ongaragebuttonsounds"), mc("SelectNextCar")]), "arrow_right", 56),
+        image("Lock", (48, 48), (-150, 145), (0.5, 0), color="#ffffff", sprite="lock", active=False),
+        label("Price", "", (240, 50), (20, 145), (0.5, 0), font=34),
+        button("Buy", "BUY", (230, 90), (-130, 60), (0.5, 0), color="#f5a623",
                on_click=[mc("ClickSound"), show(f"{POPUPS}/BuyConfirm")], active=False),
-        button("WatchAd", "WATCH AD", (240, 90), (140, 90), (0.5, 0), color="#8e24aa",
-               on_click=[mc("SetRewardedId", 9)],
-               children=[label("Counter", "0/0", (120, 40), (0, -65), font=24)], active=False),
-        button("Select", "SELECT", (260, 90), (0, 90), (0.5, 0), color="#43a047",
+        watch,
+        button("Select", "SELECT", (240, 90), (0, 60), (0.5, 0), color="#43a047",
                on_click=[mc("ClickSound"), mc("OnclickSelectBtn")]),
-        button("Paint", "PAINT", (160, 70), (-100, 60), (1, 0), color="#00acc1", on_click=[mc("PaintApplysound")]),
-        ui("DragHint", [gs.rect((420, 40), (0, -130), (0.5, 1)), comp("Text", text="Drag to look around the car",
-                                                                      fontSize=24, alignment="MiddleCenter"),
+        button("Paint", "PAINT", (140, 64), (-90, 50), (1, 0), color="#00acc1", font=28,
+               on_click=[mc("PaintApplysound")]),
+        ui("DragHint", [gs.rect((480, 40), (0, -45), (0.5, 1)), comp("Text", text="Drag to look around the car",
+                                                                     fontSize=24, alignment="MiddleCenter",
+                                                                     raycastTarget=False),
                         comp("ToolTip", m_disableOnStart=False)]),
     ], active=False)
+
+
+def mode_card(element, sprite):
+    """A mode button drawn as its card picture."""
+    element["components"][1]["fields"]["sprite"] = sprite
+    return element
 
 
 def mode_selection_panel():
     p = "/Canvas/ModeSelection"
     return ui("ModeSelection", [full_rect(), comp("Image", color=[0, 0, 0, 0.5])], [
         label("Title", "CHOOSE A MODE", (700, 90), (0, -90), (0.5, 1), font=54),
-        button("Career", "CAREER", (320, 200), (-200, 0), color="#2e6fd8", font=44,
-               on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), show(LEVELS)]),
-        button("FreeMode", "FREE ROAM", (320, 200), (200, 0), color="#43a047", font=44,
-               on_click=[mc("ClickSound"), mc("onclickModeSelection", 1)]),
+        mode_card(button("Career", "CAREER", (320, 200), (-200, 0), color="#ffffff", font=44,
+                         on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), show(LEVELS)]), "mode_career"),
+        mode_card(button("FreeMode", "FREE ROAM", (320, 200), (200, 0), color="#ffffff", font=44,
+                         on_click=[mc("ClickSound"), mc("onclickModeSelection", 1)]), "mode_free"),
         button("Back", "BACK", (160, 70), (100, -50), (0, 1),
                on_click=[mc("ClickSound"), hide(p), show(GARAGE_PANEL), show("/GarageStage/Turntable")]),
     ], active=False)
@@ -262,8 +316,9 @@ def mode_selection_panel_ftue():
     p = "/Canvas/ModeSelectionFTUE"
     return ui("ModeSelectionFTUE", [full_rect(), comp("Image", color=[0, 0, 0, 0.5])], [
         label("Title", "START YOUR CAREER", (800, 90), (0, -90), (0.5, 1), font=54),
-        button("Career", "CAREER", (360, 220), (0, 0), color="#2e6fd8", font=48,
+        mode_card(button("Career", "CAREER", (360, 220), (0, 0), color="#ffffff", font=48,
                on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), mc("onClickCareerFTUE"), hide(p), show(LEVELS)]),
+                  "mode_career"),
     ], active=False)
 
 
@@ -279,10 +334,12 @@ def level_button(level):
 
 
 def lock_panel(name, text, reward, pos, size):
-    return ui(name, [gs.rect(size, pos), comp("Image", color=[0, 0, 0, 0.75])], [
-        label("Caption", text, (size[0] - 40, 60), (0, 40), font=30),
-        button("Unlock", "WATCH AD TO UNLOCK", (360, 80), (0, -40), color="#8e24aa",
+    # Each lock covers its environment's levels whole, so none of them can be pressed through it.
+    return ui(name, [gs.rect(size, pos), comp("Image", color=[0, 0, 0, 0.8])], [
+        label("Caption", text, (size[0] - 120, 50), (30, 42), font=28),
+        button("Unlock", "WATCH AD TO UNLOCK", (340, 70), (0, -35), color="#8e24aa", font=24,
                on_click=[mc("SetRewardedId", reward)]),
+        image("Icon", (40, 40), (-size[0] / 2 + 40, 42), sprite="lock"),
     ])
 
 
@@ -295,14 +352,14 @@ def level_selection_panel():
                on_click=[mc("ClickSound"), hide(LEVELS), show("/Canvas/ModeSelection")]),
     ] + [level_button(i) for i in range(LEVEL_COUNT)] + [
         # Levels 9 to 13 and 14 to 16 sit in the second row, under their environment's lock.
-        lock_panel("ForestLock", "FOREST LOCKED", 6, (-140, -80), (700, 150)),
-        lock_panel("DesertLock", "DESERT LOCKED", 7, (350, -80), (420, 150)),
+        lock_panel("ForestLock", "FOREST LOCKED", 6, (-210, -80), (690, 170)),
+        lock_panel("DesertLock", "DESERT LOCKED", 7, (350, -80), (410, 170)),
     ], active=False)
 
 
 def objective_panel():
-    previews = [image(f"Preview{i + 1:02d}", (420, 240), (-230, 20), color=["#4fc3f7", "#66bb6a", "#ffb74d"][
-        0 if i < FIRST_FOREST else 1 if i < FIRST_DESERT else 2], active=False,
+    previews = [image(f"Preview{i + 1:02d}", (420, 240), (-230, 20), color="#ffffff", sprite=[
+        "env_snow", "env_forest", "env_desert"][0 if i < FIRST_FOREST else 1 if i < FIRST_DESERT else 2], active=False,
         children=[label("Caption", f"LEVEL {i + 1}", (400, 60), (0, 0), font=40)]) for i in range(LEVEL_COUNT)]
     p = "/Canvas/ObjectivePanel"
     return ui("ObjectivePanel", [full_rect(), comp("Image", color=[0, 0, 0, 0.7]),
@@ -320,27 +377,28 @@ def objective_panel():
 
 
 def audio_toggle(name, y, turn_off, turn_on):
-    on_path, off_path = f"{SETTINGS}/{name}On", f"{SETTINGS}/{name}Off"
-    return [
-        label(name + "Caption", name.upper(), (160, 60), (-150, y)),
-        button(name + "On", "ON", (140, 70), (60, y), color="#43a047",
-               on_click=[mc(turn_off), hide(on_path), show(off_path)]),
-        button(name + "Off", "OFF", (140, 70), (60, y), color="#9e9e9e",
-               on_click=[mc(turn_on), hide(off_path), show(on_path)], active=False),
-    ]
+    return gs.audio_toggle(name, y, (turn_off, turn_on), settings=SETTINGS, target=(MENU, MC))
 
 
 def settings_panel():
-    schemes = [button(n, t, (180, 90), (-210 + 210 * i, 120), on_click=[mc(h)],
-                      children=[image("Mark", (40, 40), (70, 35), color="#43a047", active=False)])
-               for i, (n, t, h) in enumerate(zip(("Steering", "Buttons", "Tilt"), ("WHEEL", "BUTTONS", "TILT"),
-                                                 ("steering", "UIButtons", "Tilt")))]
-    return popup("SettingsPanel", "SETTINGS", (800, 560), schemes + audio_toggle("Music", 0, "oncllickMusicOn",
-                                                                                  "onclickMusicOff") +
-                 audio_toggle("Sound", -90, "oncllickSoundOn", "onclickSoundOff") + [
-                     button("Close", "CLOSE", (200, 80), (0, -200), color="#c62828",
-                            on_click=[mc("ClickSound"), mc("RectangleBanneradsswtiching"),
-                                      hide("/Canvas/SettingsPanel")])])
+    # The same window as the levels' (scripts/generate_scenes.py); the desktop rows are added after
+    # the rate, share and privacy buttons (main), so those keep their places among the children.
+    schemes = gs.scheme_buttons(("steering", "UIButtons", "Tilt"), (False, False, False), y=190,
+                                xs=(gs.LEFT_X + 80, gs.LEFT_X + 230, gs.LEFT_X + 380), size=(140, 66),
+                                target=(MENU, MC))
+    panel = popup("SettingsPanel", "SETTINGS", gs.SETTINGS_WINDOW, schemes + audio_toggle("Music", 110, "oncllickMusicOn",
+                                                                                          "onclickMusicOff") +
+                  audio_toggle("Sound", 40, "oncllickSoundOn", "onclickSoundOff") + [
+                      button("Close", "CLOSE", (200, 70), (130, -255), color="#c62828",
+                             on_click=[mc("ClickSound"), mc("RectangleBanneradsswtiching"),
+                                       hide("/Canvas/SettingsPanel")])])
+    gs.settings_window(panel["children"][0], SETTINGS)
+    return panel
+
+
+def add_desktop_settings(document):
+    window = reward_find(document, SETTINGS)
+    window["children"] += gs.desktop_settings(SETTINGS)
 
 
 def exit_panel():
@@ -367,7 +425,7 @@ def rating_panel():
 def daily_reward_panel():
     p = "/Canvas/DailyRewardPanel"
     return popup("DailyRewardPanel", "DAILY REWARD", (1000, 560), [
-        ui("Days", [gs.rect((900, 220), (0, 60))]),
+        ui("Days", [gs.rect((950, 220), (0, 60))]),
         label("Countdown", "", (600, 50), (0, -90), font=28),
         button("ClaimButton", "CLAIM", (220, 80), (-130, -190), color="#43a047", on_click=[mc("RewardClaimSound")]),
         button("DoubleButton", "2X AD", (220, 80), (130, -190), color="#8e24aa", on_click=[mc("SetRewardedId", 8)]),
@@ -386,7 +444,8 @@ def achievement_panel():
         label("Message", "You finished your first mission.\nThe garage and every mode are open!", (620, 140),
               (0, 30), font=30),
         button("Continue", "CONTINUE", (240, 80), (0, -120), color="#43a047",
-               on_click=[mc("RewardClaimSound"), mc("onclickcontinue"), hide(p)])])
+               on_click=[mc("RewardClaimSound"), mc("onclickcontinue"), hide(p)]),
+        image("Trophy", (64, 64), (-290, 150), sprite="trophy")])
     panel["components"].append("AchecivementEnabler")
     return panel
 
@@ -476,7 +535,7 @@ def menu_scene():
         instance("services", "Services"),
         obj("Music", [comp("AudioSource", clip="music_menu", loop=True, playOnAwake=True, volume=0.4)]),
         garage_stage(),
-        obj("GaragePlaces", children=[obj("Menu", position=[3, 0, 0]), obj("InGarage", position=[0, 0, 0])]),
+        obj("GaragePlaces", children=[obj("Menu", position=MENU_PLACE), obj("InGarage", position=GARAGE_PLACE)]),
         vehicle_show(),
         obj("NotificationPermission", ["NotificationPermission"]),
         canvas(),
@@ -504,15 +563,17 @@ def launch_loading_screen():
                                      backgrounds=[p + f"/Background{i}" for i in range(3)], PrivacyPolicyPanel=n,
                                      loadingpanel=p)], [
         ui("LoadingPanel", [full_rect(), comp("Image", color="#101820")], [
-            image("Background0", (1280, 720), color="#24344d"),
-            image("Background1", (1280, 720), color="#2d4a3e", active=False),
-            image("Background2", (1280, 720), color="#4d3b24", active=False),
+            gs.backdrop("Background0", "#24344d"),
+            gs.backdrop("Background1", "#2d4a3e", active=False),
+            gs.backdrop("Background2", "#4d3b24", active=False),
             label("Title", "TORVANE", (700, 120), (0, -160), (0.5, 1), font=80),
             image("BarFrame", (800, 40), (0, 120), (0.5, 0), color="#00000080"),
             image("Bar", (800, 40), (0, 120), (0.5, 0), color="#f5c542", fill="Horizontal"),
-            ui("CarSlider", [gs.rect((800, 40), (0, 170), (0.5, 0)), comp("Slider", minValue=0.0, maxValue=1.0)]),
-            label("Tip", "", (1000, 60), (0, 220), (0.5, 0), font=28),
-            label("Percent", "20", (200, 50), (0, 70), (0.5, 0), font=26),
+            gs.car_slider((0, 176)),
+            label("Tip", "", (1000, 60), (0, 240), (0.5, 0), font=28),
+            # The loading screen writes the bare number; the sign stands beside it.
+            label("Percent", "20", (100, 50), (-12, 70), (0.5, 0), font=26, align="MiddleRight"),
+            label("PercentSign", "%", (40, 50), (58, 70), (0.5, 0), font=26, align="MiddleLeft"),
         ]),
         ui("PrivacyPolicyPanel", [full_rect(), comp("Image", color="#101820")], [
             window("PRIVACY", (900, 520), [
@@ -561,6 +622,11 @@ def popup_open_timeline():
 # agree with the buying table
 # ----------------------------------------------------------------------------------------------
 
+def reward_find(document, path):
+    import reward_scene_content
+    return reward_scene_content.find({"children": document["objects"]}, path)
+
+
 def registered_operations():
     return gs.registered_operations()
 
@@ -594,6 +660,7 @@ def main():
     }
     import reward_scene_content
     reward_scene_content.apply_menu(files, ASSETS)
+    add_desktop_settings(files[ASSETS / "scenes" / "MainMenu.scene.json"])
     ops = registered_operations()
     problems = []
     check_garage(problems)

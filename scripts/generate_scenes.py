@@ -25,7 +25,9 @@ to all of them (an override of the gameplay instance's root).
 """
 
 import json
+import math
 import sys
+from collections import namedtuple
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -132,13 +134,16 @@ def ui(name, components=None, children=None, **keys):
 
 def label(name, text, size=(300, 50), pos=(0, 0), anchor=(0.5, 0.5), font=28, align="MiddleCenter",
           active=None):
-    return ui(name, [rect(size, pos, anchor), comp("Text", text=text, fontSize=font, alignment=align)],
-              active=active)
+    # Labels never catch the pointer: a caption beside a button must not take its presses.
+    return ui(name, [rect(size, pos, anchor), comp("Text", text=text, fontSize=font, alignment=align,
+                                                   raycastTarget=False)], active=active)
 
 
 def image(name, size, pos=(0, 0), anchor=(0.5, 0.5), color="#ffffff", children=None, active=None,
-          fill=None):
+          fill=None, sprite=None):
     img = {"color": color}
+    if sprite:
+        img.update(sprite=sprite, preserveAspect=True)
     if fill:
         img.update(type="Filled", fillMethod=fill, fillAmount=1.0)
     return ui(name, [rect(size, pos, anchor), comp("Image", **img)], children, active=active)
@@ -164,6 +169,15 @@ def button(name, text, size, pos=(0, 0), anchor=(0.5, 0.5), on_click=(), color="
     kids = [label("Label", text, size, font=font)] + (children or [])
     return ui(name, [rect(size, pos, anchor), comp("Image", color=color), comp("Button", **fields)], kids,
               active=active)
+
+
+def glyph(element, sprite, size=44, pos=(0, 0)):
+    """Draws a control's picture in place of its caption: the caption (child 0) is emptied and an
+    icon is added after the control's other children."""
+    element["children"][0]["components"][1]["fields"]["text"] = ""
+    element["children"].append(image("Glyph", (size, size), pos, sprite=sprite, color="#ffffff"))
+    element["children"][-1]["components"][1]["fields"]["raycastTarget"] = False
+    return element
 
 
 def window(title, size, children, color="#1d2b4a"):
@@ -200,124 +214,207 @@ PAUSE_SETTINGS = POPUP_PAUSE + "/PauseSettings"
 EFFECT_SOURCE = "/Audio/Effects"
 
 
-def driving_button(name, text, pos, anchor, hint, keys, extra_children=None):
-    """A held driving control with its icon as child 0 and its tutorial hint as child 1; on the
-    desktop the hint names the keys of the input binding `keys`."""
-    hint_text = label("Text", hint, (250, 60), font=22)
-    hint_text["components"].append(comp("KeyHint", binding=keys))
-    return ui(name, [rect((130, 130), pos, anchor), comp("Image", color=[1, 1, 1, 0.35]), "DashboardButton"],
-              [label("Icon", text, (130, 130), font=30),
-               image("Hint", (260, 70), (0, 110), color="#f5c542", children=[hint_text])] + (extra_children or []))
+HINT_SIZE = (300, 96)
+
+
+def driving_button(name, text, pos, anchor, hint, keys, hint_x=0, size=(130, 130), extra_children=None):
+    """A held driving control with its icon as child 0 and its tutorial hint as child 1: a callout
+    just above the control (shifted by `hint_x` to stay on screen), shown by the tutorial's lesson;
+    on the desktop the hint names the keys of the input binding `keys`."""
+    hint_y = size[1] / 2 + 12 + HINT_SIZE[1] / 2
+    # The hint (child 1) is shown and hidden by the tutorial set-up; its callout is what the
+    # lessons show, one at a time.
+    callout = image("Callout", HINT_SIZE, color="#f5c542", active=False,
+                    children=[label("Text", hint, (HINT_SIZE[0] - 12, HINT_SIZE[1] - 8), font=18)])
+    callout["components"][1]["fields"]["raycastTarget"] = False
+    for c in callout["children"]:
+        c["components"][1]["fields"]["color"] = "#1d2b4a"
+        c["components"].append(comp("KeyHint", binding=keys))
+    holder = ui("Hint", [rect(HINT_SIZE, (hint_x, hint_y))], [callout])
+    return ui(name, [rect(size, pos, anchor), comp("Image", color=[1, 1, 1, 0.35]), "DashboardButton"],
+              [label("Icon", text, size, font=28), holder] + (extra_children or []))
 
 
 def top_bar():
+    # Top-left: home and the race read-outs; top centre: countdown and health; top-right: coins
+    # and targets. Each corner is anchored to its own corner of the screen.
     return ui("TopBar", [comp("RectTransform", anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1],
                               sizeDelta=[0, 120], anchoredPosition=[0, 0])], [
-        button("HomeTop", "HOME", (120, 70), (80, -60), (0, 1), on_click=[(GPC, GP + "Home")]),
-        button("HomeFTUE", "HOME", (120, 70), (80, -60), (0, 1), on_click=[(GPC, GP + "onClickHomeFTUE")],
-               active=False),
-        image("Coins", (200, 64), (-120, -60), (1, 1), color="#00000080", children=[
-            image("Icon", (48, 48), (-70, 0), color="#f5c542"),
+        button("HomeTop", "HOME", (110, 64), (72, -47), (0, 1), on_click=[(GPC, GP + "Home")], font=26),
+        button("HomeFTUE", "HOME", (110, 64), (72, -47), (0, 1), on_click=[(GPC, GP + "onClickHomeFTUE")],
+               active=False, font=26),
+        image("Coins", (200, 60), (-115, -45), (1, 1), color="#00000080", children=[
+            image("Icon", (44, 44), (-70, 0), color="#ffffff", sprite="coins"),
             label("Amount", "0", (130, 50), (25, 0), align="MiddleRight")]),
-        image("TimeHolder", (240, 70), (0, -60), (0.5, 1), color="#00000080", children=[
-            image("Icon", (48, 48), (-90, 0), color="#ffffff"),
-            label("Timer", "", (160, 60), (20, 0), font=36),
-            image("TimerArrow", (30, 30), (0, -50), color="#f5c542")], active=False),
-        image("TargetHolder", (200, 64), (-360, -60), (1, 1), color="#00000080", children=[
-            image("Icon", (48, 48), (-70, 0), color="#4fc3f7"),
+        image("TimeHolder", (240, 64), (0, -45), (0.5, 1), color="#00000080", children=[
+            image("Icon", (44, 44), (-90, 0), color="#ffffff", sprite="clock"),
+            label("Timer", "", (170, 56), (25, 0), font=34),
+            image("TimerArrow", (26, 26), (0, -46), color="#f5c542")], active=False),
+        image("TargetHolder", (200, 60), (-330, -45), (1, 1), color="#00000080", children=[
+            image("Icon", (44, 44), (-70, 0), color="#4fc3f7", sprite="target"),
             label("Remaining", "0", (60, 50), (0, 0), align="MiddleRight"),
             label("Separator", "/", (20, 50), (40, 0)),
-            label("Total", "0", (60, 50), (75, 0), align="MiddleLeft")], active=False),
-        image("LapHolder", (200, 64), (280, -60), (0, 1), color="#00000080", children=[
+            label("Total", "0", (50, 50), (70, 0), align="MiddleLeft")], active=False),
+        image("LapHolder", (200, 60), (245, -45), (0, 1), color="#00000080", children=[
             label("Caption", "LAP", (70, 50), (-55, 0)),
             label("Laps", "0", (50, 50), (15, 0)),
             label("Of", "/ 2", (60, 50), (65, 0))], active=False),
-        image("PositionHolder", (200, 64), (280, -140), (0, 1), color="#00000080", children=[
+        image("PositionHolder", (200, 60), (245, -115), (0, 1), color="#00000080", children=[
             label("Caption", "POS", (70, 50), (-55, 0)),
             label("Position", "3/3", (90, 50), (35, 0))], active=False),
-        image("HealthBar", (360, 30), (0, -130), (0.5, 1), color="#e53935", fill="Horizontal", children=[
-            label("Caption", "HEALTH", (200, 30), (0, 30), font=22)], active=False),
+        image("HealthBar", (360, 30), (0, -100), (0.5, 1), color="#e53935", fill="Horizontal", children=[
+            label("Caption", "HEALTH", (340, 30), (0, 0), font=20)], active=False),
         # The target vehicle's health (0 to 100) in the desert police mission.
-        ui("TargetHealth", [rect((360, 30), (0, -180), (0.5, 1)), comp("Image", color="#00000080"),
+        ui("TargetHealth", [rect((360, 30), (0, -140), (0.5, 1)), comp("Image", color="#00000080"),
                             comp("Slider", minValue=0.0, maxValue=100.0, value=100.0, interactable=False)],
-           [label("Caption", "TARGET", (200, 30), (0, 30), font=22)], active=False),
+           [label("Caption", "TARGET", (340, 30), (0, 0), font=20)], active=False),
+    ])
+
+
+def speedometer():
+    # The dial: an arc filled with the speed over the dial's range, the needle turned to it and
+    # the read-out in km/h.
+    d = DRIVING + "/IndicatorPane/Speedometer"
+    return ui("Speedometer", [rect((176, 176), (400, 100), (0, 0)), comp("Image", sprite="dial", color="#ffffff",
+                                                                       raycastTarget=False),
+                              comp("Speedometer", speedText=d + "/Speed", speedArc=d + "/Arc",
+                                   needle=d + "/Needle", maxSpeedKmh=240.0)], [
+        ui("Arc", [rect((150, 150)), comp("Image", sprite="dial_arc", color="#4fc3f7", type="Filled",
+                                          fillMethod="Radial360", fillOrigin=0, fillAmount=0.0,
+                                          raycastTarget=False)]),
+        ui("Needle", [rect((12, 70), (0, 0), pivot=(0.5, 0.08)),
+                      comp("Image", sprite="needle", color="#ff7043", raycastTarget=False)]),
+        label("Speed", "0 km/h", (120, 30), (0, -52), font=20),
     ])
 
 
 def indicator_pane():
-    # Children 0 and 3 make way for the opening countdown.
+    # Children 0 and 3 make way for the opening countdown. The minimap sits under the top-right
+    # buttons, clear of the driving controls below it.
     return ui("IndicatorPane", [full_rect()], [
-        image("Minimap", (220, 220), (-130, -250), (1, 1), color="#00000060"),
-        label("Distance", "0.0 km", (200, 40), (-130, -375), (1, 1), font=24),
+        image("Minimap", (180, 180), (-105, -262), (1, 1), color="#00000060"),
+        label("Distance", "0.0 km", (180, 34), (-105, -372), (1, 1), font=22),
         label("WrongWay", "WRONG WAY!", (500, 80), (0, 120), font=48, active=False),
-        label("Objective", "", (700, 50), (0, -160), (0.5, 1), font=26),
+        label("Objective", "", (640, 44), (0, -190), (0.5, 1), font=24),
+        speedometer(),
     ])
 
 
 def controls():
     # The brake's and the camera button's bindings name scene objects; each scene adds them
     # (gameplay_instance). The respawn button is bound with the respawn checkpoints.
+    # Bottom-right: gas, brake and nitrous in a row with the handbrake and drift beside them;
+    # bottom-left: steering; top-right under the coins: pause, camera, settings and horn.
     return ui("Controls", [full_rect(), comp("Dashboard", gasButton=CONTROLS + "/Gas",
                                                brakeButton=CONTROLS + "/Brake", leftButton=CONTROLS + "/Left",
                                                rightButton=CONTROLS + "/Right",
                                                nitrousButton=CONTROLS + "/NosButton",
                                                handbrakeButton=CONTROLS + "/Handbrake",
                                                steeringWheel=CONTROLS + "/SteeringWheel")], [
-        driving_button("Gas", "GAS", (-110, 110), (1, 0), "Hold to accelerate", "Vertical+"),
-        driving_button("Brake", "BRAKE", (-260, 90), (1, 0), "Hold to brake and reverse", "Vertical-"),
-        driving_button("Left", "<", (110, 110), (0, 0), "Steer left", "Horizontal-"),
-        driving_button("Right", ">", (260, 110), (0, 0), "Steer right", "Horizontal+"),
-        driving_button("NosButton", "NOS", (-110, 270), (1, 0), "Boost with nitrous", "Nitrous",
-                       extra_children=[image("Reserve", (16, 120), (80, 0), color="#4fc3f7", fill="Vertical")]),
-        ui("Handbrake", [rect((130, 90), (-410, 80), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
-                         comp("DashboardButton")], [label("Icon", "HANDBRAKE", (130, 90), font=20)]),
-        button("Drift", "DRIFT", (110, 80), (-410, 190), (1, 0), color="#7e57c2",
-               on_click=[(EFFECT_SOURCE, "SoundManager.OnClickDriftButtonSound")]),
-        button("Pause", "II", (80, 80), (-60, -200), (1, 1), color="#00000080",
-               on_click=[(GPC, GP + "OnclickPause"), (EFFECT_SOURCE, "SoundManager.OnLevelPauseSound")]),
-        button("Camera", "CAM", (80, 80), (-160, -200), (1, 1), color="#00000080"),
-        button("Respawn", "RESET", (100, 80), (80, -200), (0, 1), color="#00000080"),
-        button("Settings", "SET", (80, 80), (-260, -200), (1, 1), color="#00000080",
-               on_click=[(GPC, GP + "Setting"), show("/Canvas/SettingsPanel")]),
-        ui("Horn", [rect((100, 100), (-260, 250), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
-                    comp("Toggle", isOn=False, onValueChangedTargets=[GPC], onValueChangedMethods=[GP + "Horn"],
-                         onValueChangedArguments=[""])], [label("Icon", "HORN", (100, 100), font=24)]),
-        ui("SteeringWheel", [rect((240, 240), (180, 170), (0, 0)), comp("Image", color=[1, 1, 1, 0.35]),
+        driving_button("Gas", "GAS", (-85, 85), (1, 0), "Hold to accelerate", "Vertical+", hint_x=-40),
+        driving_button("Brake", "BRAKE", (-230, 85), (1, 0), "Hold to brake and reverse", "Vertical-"),
+        glyph(driving_button("Left", "<", (85, 85), (0, 0), "Steer left", "Horizontal-", hint_x=60), "arrow_left", 64),
+        glyph(driving_button("Right", ">", (230, 85), (0, 0), "Steer right", "Horizontal+"), "arrow_right", 64),
+        glyph(driving_button("NosButton", "NOS", (-375, 85), (1, 0), "Boost with nitrous", "Nitrous", size=(120, 120),
+                             extra_children=[image("Reserve", (14, 110), (-72, 0), color="#4fc3f7", fill="Vertical")]),
+              "nitrous", 72),
+        ui("Handbrake", [rect((130, 90), (-525, 65), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
+                         comp("DashboardButton")], [label("Icon", "HANDBRAKE", (126, 90), font=18)]),
+        button("Drift", "DRIFT", (110, 70), (-525, 170), (1, 0), color="#7e57c2",
+               on_click=[(EFFECT_SOURCE, "SoundManager.OnClickDriftButtonSound")], font=26),
+        glyph(button("Pause", "II", (76, 76), (-53, -120), (1, 1), color="#00000080",
+                     on_click=[(GPC, GP + "OnclickPause"), (EFFECT_SOURCE, "SoundManager.OnLevelPauseSound")]),
+              "pause"),
+        glyph(button("Camera", "CAM", (76, 76), (-139, -120), (1, 1), color="#00000080", font=24), "camera"),
+        button("Respawn", "RESET", (110, 64), (72, -122), (0, 1), color="#00000080", font=24),
+        glyph(button("Settings", "SET", (76, 76), (-225, -120), (1, 1), color="#00000080", font=24,
+                     on_click=[(GPC, GP + "Setting"), show("/Canvas/SettingsPanel")]), "settings"),
+        glyph(ui("Horn", [rect((76, 76), (-311, -120), (1, 1)), comp("Image", color="#00000080"),
+                          comp("Toggle", isOn=False, onValueChangedTargets=[GPC], onValueChangedMethods=[GP + "Horn"],
+                               onValueChangedArguments=[""])], [label("Icon", "HORN", (76, 76), font=20)]), "horn"),
+        ui("SteeringWheel", [rect((240, 240), (150, 150), (0, 0)), comp("Image", color=[1, 1, 1, 0.35]),
                              comp("SteeringWheel")], [label("Icon", "O", (240, 240), font=60)], active=False),
         # The nitrous control of the steering-wheel scheme, shown once the nitrous tutorial is done;
         # it holds the dashboard's nitrous button while it is held.
-        ui("NosSteering", [rect((110, 110), (-110, 420), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
+        ui("NosSteering", [rect((110, 110), (-380, 300), (1, 0)), comp("Image", color=[1, 1, 1, 0.35]),
                            comp("DashboardButton", onPressTargets=[CONTROLS + "/NosButton"],
                                 onPressMethods=["DashboardButton.Press"], onPressArguments=[""],
                                 onReleaseTargets=[CONTROLS + "/NosButton"],
                                 onReleaseMethods=["DashboardButton.Release"], onReleaseArguments=[""])],
            [label("Icon", "NOS", (110, 110), font=26),
-            image("Reserve", (16, 100), (70, 0), color="#4fc3f7", fill="Vertical")], active=False),
+            image("Reserve", (14, 100), (-66, 0), color="#4fc3f7", fill="Vertical"),
+            image("Glyph", (64, 64), sprite="nitrous")], active=False),
     ])
 
 
-def scheme_buttons(handlers, marks_shown):
-    """The three control-scheme buttons of a settings panel, each with its mark."""
+def scheme_buttons(handlers, marks_shown, y=60, xs=(-210, 0, 210), size=(180, 90), target=None):
+    """The three control-scheme buttons of a settings panel, each with its mark in its corner."""
     out = []
     for i, (name, text, handler) in enumerate(zip(("Steering", "Buttons", "Tilt"),
                                                   ("WHEEL", "BUTTONS", "TILT"), handlers)):
-        out.append(button(name, text, (180, 90), (-210 + 210 * i, 60), on_click=[(GPC, GP + handler)],
-                          children=[image("Mark", (40, 40), (70, 35), color="#43a047",
-                                          active=marks_shown[i])]))
+        call = (GPC, GP + handler) if target is None else (target[0], target[1] + handler)
+        b = button(name, text, size, (xs[i], y), on_click=[call], font=24 if size[0] < 160 else 30,
+                   children=[image("Mark", (26, 26), (size[0] / 2 - 17, size[1] / 2 - 17), color="#43a047",
+                                   sprite="check", active=marks_shown[i])])
+        out.append(b)
     return out
 
 
-def audio_toggle(name, y, on_off_handlers):
+# The settings window of both scenes: the game's own settings on the left, the desktop's on the
+# right, the panel's way out at the bottom.
+SETTINGS_WINDOW = (1000, 640)
+LEFT_X, RIGHT_X = -500, 0  # each column's left edge from the window's centre
+
+
+def audio_toggle(name, y, on_off_handlers, settings=SETTINGS, target=None):
     """The on and off icons of one audio setting; each button swaps itself for the other."""
-    on_path, off_path = f"{SETTINGS}/{name}On", f"{SETTINGS}/{name}Off"
+    on_path, off_path = f"{settings}/{name}On", f"{settings}/{name}Off"
     turn_off, turn_on = on_off_handlers
+    call = (lambda h: (GPC, GP + h)) if target is None else (lambda h: (target[0], target[1] + h))
     return [
-        label(name + "Caption", name.upper(), (160, 60), (-150, y)),
-        button(name + "On", "ON", (140, 70), (60, y), color="#43a047",
-               on_click=[(GPC, GP + turn_off), hide(on_path), show(off_path)]),
-        button(name + "Off", "OFF", (140, 70), (60, y), color="#9e9e9e",
-               on_click=[(GPC, GP + turn_on), hide(off_path), show(on_path)], active=False),
+        label(name + "Caption", name.upper(), (170, 44), (LEFT_X + 115, y), align="MiddleLeft", font=22),
+        button(name + "On", "ON", (120, 56), (LEFT_X + 300, y), color="#43a047", font=24,
+               on_click=[call(turn_off), hide(on_path), show(off_path)]),
+        button(name + "Off", "OFF", (120, 56), (LEFT_X + 300, y), color="#9e9e9e", font=24,
+               on_click=[call(turn_on), hide(off_path), show(on_path)], active=False),
     ]
+
+
+# What the key list shows before the settings screen writes the bindings in use over it.
+KEY_BINDINGS = "KEYS"
+
+
+def desktop_settings(window_path):
+    """The rows the SettingsScreen on the window at `window_path` drives: music and effects
+    volumes, window size, fullscreen, graphics quality, and the keys."""
+    def call(op):
+        return [(window_path, "SettingsScreen." + op)]
+
+    def stepper(name, caption, x, y, op, value):
+        return [label(name + "Caption", caption, (170, 44), (x + 115, y), align="MiddleLeft", font=22),
+                button(name + "Down", "-", (56, 56), (x + 230, y), on_click=call(op + "Down"), font=30),
+                label(name + "Value", value, (144, 44), (x + 340, y), font=22),
+                button(name + "Up", "+", (56, 56), (x + 442, y), on_click=call(op + "Up"), font=30)]
+    rows = (stepper("MusicVolume", "MUSIC VOLUME", LEFT_X, -30, "MusicVolume", "100 %") +
+            stepper("EffectsVolume", "EFFECTS VOLUME", LEFT_X, -100, "EffectsVolume", "100 %") +
+            stepper("WindowSize", "WINDOW", RIGHT_X, 190, "WindowSize", "1280 x 720") +
+            [label("FullscreenCaption", "FULLSCREEN", (170, 44), (RIGHT_X + 115, 110), align="MiddleLeft", font=22),
+             button("Fullscreen", "OFF", (120, 56), (RIGHT_X + 300, 110), on_click=call("ToggleFullscreen"), font=24)] +
+            stepper("Quality", "GRAPHICS", RIGHT_X, 40, "Quality", "MEDIUM") +
+            [label("Keys", KEY_BINDINGS, (440, 206), (RIGHT_X + 250, -112), align="UpperLeft", font=15)])
+    return rows
+
+
+def settings_window(window_image, window_path):
+    window_image["components"].append(settings_screen(window_path))
+    return window_image
+
+
+def settings_screen(window_path):
+    return comp("SettingsScreen", windowSizeText=window_path + "/WindowSizeValue",
+                fullscreenText=window_path + "/Fullscreen/Label", qualityText=window_path + "/QualityValue",
+                musicVolumeText=window_path + "/MusicVolumeValue",
+                effectsVolumeText=window_path + "/EffectsVolumeValue", bindingsText=window_path + "/Keys")
 
 
 LOADING_SECONDS = 5.0  # a full bar from 0.2 in 4 s
@@ -334,16 +431,27 @@ def loading_screen(path):
                 textOptions=LOADING_TIPS, backgrounds=[path + f"/Background{i}" for i in range(3)])
 
 
+def backdrop(name, color, active=None):
+    """A picture behind a whole screen, whatever its shape."""
+    return ui(name, [full_rect(), comp("Image", color=color)], active=active)
+
+
+def car_slider(pos):
+    """The loading bar's second indicator: a car that rides along the bar (it shows, it is not dragged)."""
+    return ui("CarSlider", [rect((800, 44), pos, (0.5, 0)), comp("Slider", minValue=0.0, maxValue=1.0,
+                                                                interactable=False)])
+
+
 def loading_panel():
     # The level's loading screen back to the menu; its bar and labels are the loading screen's.
     return ui("LoadingPanel", [full_rect(), comp("Image", color="#101820"), loading_screen("/Canvas/LoadingPanel")], [
-        image("Background0", (1280, 720), color="#24344d"),
-        image("Background1", (1280, 720), color="#2d4a3e", active=False),
-        image("Background2", (1280, 720), color="#4d3b24", active=False),
+        backdrop("Background0", "#24344d"),
+        backdrop("Background1", "#2d4a3e", active=False),
+        backdrop("Background2", "#4d3b24", active=False),
         image("BarFrame", (800, 40), (0, 120), (0.5, 0), color="#00000080"),
         image("Bar", (800, 40), (0, 120), (0.5, 0), color="#f5c542", fill="Horizontal"),
-        ui("CarSlider", [rect((800, 40), (0, 170), (0.5, 0)), comp("Slider", minValue=0.0, maxValue=1.0)]),
-        label("Tip", "", (1000, 60), (0, 220), (0.5, 0), font=28),
+        car_slider((0, 176)),
+        label("Tip", "", (1000, 60), (0, 240), (0.5, 0), font=28),
         label("Percent", "20 %", (200, 50), (0, 70), (0.5, 0), font=26),
     ], active=False)
 
@@ -369,7 +477,14 @@ def canvas():
                 label("Three", "3", (300, 300), font=200),
                 label("Two", "2", (300, 300), font=200, active=False),
                 label("One", "1", (300, 300), font=200, active=False),
-                label("Go", "GO!", (500, 300), font=180, active=False)], active=False)], active=False),
+                label("Go", "GO!", (500, 300), font=180, active=False),
+                # The tutorial's countdown hides the driving camera: this one shows the car and the
+                # road behind the numbers until GO (below the driving camera's depth, so it never
+                # takes over while that one is on).
+                obj("CountdownCamera", [comp("Camera", fieldOfView=60.0, depth=-1.0,
+                                             clearColor=ENVIRONMENTS[SNOW][2]),
+                                        comp("ChaseCamera", minFieldOfView=55.0)])], active=False)],
+           active=False),
         ui("ObjectivePanel", [full_rect(), comp("Image", color=[0, 0, 0, 0.7]),
                               comp("ObjectivePanelHome", missionText=briefings(),
                                    missionTxt="/Canvas/ObjectivePanel/Window/Briefing")], [
@@ -385,14 +500,19 @@ def canvas():
             button("Next", "NEXT", (200, 80), (220, -150), color="#43a047", on_click=[(GPC, GP + "OnclickNext")]),
             button("Restart", "RESTART", (200, 80), (0, -150), on_click=[(GPC, GP + "Restart")]),
             button("Home", "HOME", (200, 80), (-220, -150),
-                   on_click=[(GPC, GP + "LevelCompleteHomeForEvent"), (GPC, GP + "Home")])]),
+                   on_click=[(GPC, GP + "LevelCompleteHomeForEvent"), (GPC, GP + "Home")]),
+            image("Trophy", (64, 64), (-320, 190), sprite="trophy"),
+            image("Stars", (180, 52), (0, -62), color=[0, 0, 0, 0], children=[
+                image(f"Star{i}", (48, 48), (-60 + 60 * i, 0), sprite="star") for i in range(3)])]),
         popup("PopupFailed", "LEVEL FAILED", (760, 420), [
             button("Retry", "RETRY", (200, 80), (220, -120), color="#43a047",
                    on_click=[(GPC, GP + "Onclickrestart"), (GPC, GP + "Restart")]),
-            button("Skip", "SKIP LEVEL", (240, 80), (0, 20), color="#f5a623",
+            button("Skip", "SKIP LEVEL", (240, 80), (0, -5), color="#f5a623",
                    on_click=[(GPC, GP + "SetRewardedIdSkip", str(SKIP_REWARD_ID))]),
             button("Home", "HOME", (200, 80), (-220, -120),
-                   on_click=[(GPC, GP + "LevelFailHomeForEvent"), (GPC, GP + "Home")])]),
+                   on_click=[(GPC, GP + "LevelFailHomeForEvent"), (GPC, GP + "Home")]),
+            # Why the mission was lost, written when it is lost.
+            label("Reason", "", (680, 56), (0, 85), font=28)]),
         popup("PopupPause", "PAUSED", (760, 460), [
             label("TimeLeft", "", (400, 50), (0, 110), font=30),
             button("Resume", "RESUME", (240, 80), (0, 20), color="#43a047", on_click=[(GPC, GP + "OnclickResume")]),
@@ -407,12 +527,14 @@ def canvas():
                 + [button("Back", "BACK", (200, 80), (0, -150), on_click=[hide(PAUSE_SETTINGS)])],
                 active=False)]),
         ui("SettingsPanel", [full_rect(), comp("Image", color=[0, 0, 0, 0.6])], [
-            window("SETTINGS", (760, 560),
-                   scheme_buttons(("steering", "UIButtons", "Tilt"), (False, True, False))
-                   + audio_toggle("Music", -60, ("oncllickMusicOn", "onclickMusicOff"))
-                   + audio_toggle("Sound", -150, ("oncllickSoundOn", "onclickSoundOff"))
-                   + [button("Apply", "APPLY", (200, 80), (0, -230), color="#43a047",
-                             on_click=[(GPC, GP + "Apply"), hide("/Canvas/SettingsPanel")])])], active=False),
+            settings_window(window("SETTINGS", SETTINGS_WINDOW,
+                   scheme_buttons(("steering", "UIButtons", "Tilt"), (False, True, False), y=190,
+                                  xs=(LEFT_X + 80, LEFT_X + 230, LEFT_X + 380), size=(140, 66))
+                   + audio_toggle("Music", 110, ("oncllickMusicOn", "onclickMusicOff"))
+                   + audio_toggle("Sound", 40, ("oncllickSoundOn", "onclickSoundOff"))
+                   + [button("Apply", "APPLY", (200, 70), (130, -255), color="#43a047",
+                             on_click=[(GPC, GP + "Apply"), hide("/Canvas/SettingsPanel")])]
+                   + desktop_settings(SETTINGS)), SETTINGS)], active=False),
         popup("PopupReward2x", "REWARD", (660, 360), [
             label("RewardText", "", (600, 80), (0, 30), font=32),
             button("Ok", "OK", (200, 80), (0, -110), color="#43a047", on_click=[hide("/Canvas/PopupReward2x")])]),
@@ -477,6 +599,7 @@ def controller_fields():
         "MissionCompetedCoin": POPUP_COMPLETE + "/MissionCoins",
         "rewardsxtext": "/Canvas/PopupReward2x/Window/RewardText",
         "ReawrdInfoText": "/Canvas/RewardedVideoPanel/Window/Info",
+        "lossReasonText": POPUP_FAILED + "/Reason",
         "Reward2xButton": POPUP_COMPLETE + "/Reward2x",
         "skipLevelButton": POPUP_FAILED + "/Skip",
         "explosion": "/Effects/Explosion",
@@ -529,27 +652,94 @@ def car_name(slot):
     return f"Car{slot + 1:02d}"
 
 
-# Per slot: body colour, engine force (N) and top speed (km/h). Dearer slots are quicker; slot
-# 13 is the forest truck, heavy and slow; slot 11 is a new player's car.
+# Per slot, the vehicle's record: what it looks like and how it drives. Each garage bar follows
+# one of these through the physics (docs/vehicles.md): top speed, acceleration (engine force per
+# kilogram), road grip (tyre friction), handling (steering lock, with the steering rate and the
+# player's cornering rising alongside it). Slot 13 is the forest truck, heavy and slow; slot 11
+# is a new player's car. Rally, super and hyper cars drive all four wheels.
+VehicleRecord = namedtuple("VehicleRecord", "colour mass accel top_speed lock steer_rate corner_g grip stiffness awd")
 VEHICLE_LOOKS = [
-    ("#c8302a", 8000, 150), ("#2a60c8", 8500, 155), ("#f2f2f2", 9000, 160), ("#1f1f1f", 9500, 165),
-    ("#f5a623", 10000, 170), ("#43a047", 10500, 175), ("#8e24aa", 11000, 180), ("#00acc1", 11500, 185),
-    ("#fdd835", 12000, 190), ("#6d4c41", 12500, 195), ("#d81b60", 13000, 205), ("#3949ab", 8500, 155),
-    ("#9e9e9e", 9000, 160), ("#8d6e63", 14000, 130),
+    VehicleRecord("#c8302a", 1150, 4.3, 150, 27.5, 2.17, 0.436, 1.05, 38, False),
+    VehicleRecord("#2a60c8", 1180, 4.5, 155, 29, 2.34, 0.452, 1.10, 40, False),
+    VehicleRecord("#f2f2f2", 1250, 4.9, 162, 32, 2.68, 0.484, 1.23, 48, False),
+    VehicleRecord("#1f1f1f", 1280, 5.3, 167, 33.5, 2.85, 0.5, 1.29, 50, False),
+    VehicleRecord("#f5a623", 1300, 5.8, 172, 36.5, 3.19, 0.532, 1.35, 52, False),
+    VehicleRecord("#43a047", 1300, 5.1, 165, 42.5, 3.87, 0.596, 1.20, 36, True),
+    VehicleRecord("#8e24aa", 1280, 5.6, 170, 44, 4.04, 0.612, 1.26, 38, True),
+    VehicleRecord("#00acc1", 1260, 6.1, 175, 45.5, 4.21, 0.628, 1.32, 40, True),
+    VehicleRecord("#fdd835", 1380, 6.6, 190, 35, 3.02, 0.516, 1.40, 58, True),
+    VehicleRecord("#6d4c41", 1400, 7.1, 196, 38, 3.36, 0.548, 1.45, 60, True),
+    VehicleRecord("#d81b60", 1350, 8.0, 205, 41, 3.7, 0.58, 1.50, 62, True),
+    VehicleRecord("#3949ab", 1200, 4.1, 152, 30.5, 2.51, 0.468, 1.13, 40, False),
+    VehicleRecord("#9e9e9e", 1320, 4.7, 158, 39.5, 3.53, 0.564, 1.16, 35, True),
+    VehicleRecord("#8d6e63", 2600, 2.1, 130, 26, 2.0, 0.42, 0.95, 30, False),
 ]
+
+# The model each garage slot is drawn with (assets/models, scripts/generate_vehicle_models.py).
+VEHICLE_MODELS = ["hatchback", "saloon", "estate", "coupe", "suv", "pickup", "sports", "muscle", "rally", "van",
+                  "supercar", "compact", "roadster", "truck"]
+
+
+def with_model(overrides, model, paint=None):
+    """Adds to a vehicle instance's overrides its model on the body and the wheels, and its paint."""
+    body = {"model": model}
+    if paint:
+        body["paint"] = paint
+    overrides.setdefault("Body", {})["ModelRenderer"] = body
+    for wheel in ("FL", "FR", "RL", "RR"):
+        overrides.setdefault(f"Wheel {wheel}", {})["ModelRenderer"] = {"model": model}
+    return overrides
+
+
+WHEELBASE = 2.65  # metres between the vehicle prefab's axles
+GRAVITY = 9.81
+
+
+def steer_lock_at(record, kmh):
+    """The wheels' lock in degrees at this speed, as the vehicle controller narrows it."""
+    share = min(1.0, kmh / record.top_speed)
+    return record.lock + (high_speed_lock(record) - record.lock) * share
+
+
+def high_speed_lock(record):
+    return round(record.lock * 0.3, 1)
+
+
+def turning_circle(record):
+    """Metres across the circle the car turns at 20 km/h on full lock: the circle of its wheels'
+    lock, which the tyres' grip tightens (the weights fit the vehicle physics' own measurements to
+    a tenth of a metre; tests/platform/garage_records_test.cpp measures them)."""
+    lock_circle = 2 * WHEELBASE / math.tan(math.radians(steer_lock_at(record, 20)))
+    return 0.76 * lock_circle - 0.77 * record.grip + 4.57
+
+
+def vehicle_controller(record):
+    force = record.accel * record.mass
+    root = math.sqrt(record.stiffness)
+    return {"engineForce": float(round(force)), "maxSpeedKmh": float(record.top_speed),
+            # enough pedal to lock every wheel: stopping is the tyres' grip
+            "brakeForce": float(round(record.grip * record.mass * GRAVITY * 0.5)),
+            "maxSteerAngle": float(record.lock), "highSpeedSteerAngle": high_speed_lock(record),
+            "steerSpeed": record.steer_rate, "playerCornerG": record.corner_g, "frictionSlip": record.grip,
+            "suspensionStiffness": float(record.stiffness), "suspensionCompression": round(0.4 * root, 2),
+            "suspensionDamping": round(0.55 * root, 2)}
+
 
 # The vehicle companion's braking: one step toward drag 30, and the lucky boxes' slow halt.
 VEHICLE_HOOKS = comp("PlayerVehicleHooks", tarDrag=30.0, dragIncreaseSpeed=6.0, maxDragnew=30.0, increseratio=10.0)
 
 
 def player_vehicle(slot):
-    colour, force, top_speed = VEHICLE_LOOKS[slot]
-    overrides = {"": {"VehicleController": {"engineForce": float(force), "maxSpeedKmh": float(top_speed)}},
-                 "Body": {"MeshPrimitive": {"color": colour}}}
+    record = VEHICLE_LOOKS[slot]
+    overrides = {"": {"VehicleController": vehicle_controller(record), "Rigidbody": {"mass": float(record.mass)}},
+                 "Body": {"MeshPrimitive": {"color": record.colour}}}
+    if record.awd:
+        for wheel in ("Wheel FL", "Wheel FR"):
+            overrides[wheel] = {"VehicleWheel": {"powered": True}}
     if slot == TRUCK_SLOT:
-        overrides[""]["Rigidbody"] = {"mass": 2600.0}
         overrides["Body"]["scale"] = [1.15, 1.4, 1.25]
-    car = instance("vehicle", car_name(slot), overrides, tag="PlayerParent", active=False)
+    car = instance("vehicle", car_name(slot), with_model(overrides, VEHICLE_MODELS[slot], record.colour), tag="PlayerParent",
+                   active=False)
     # The odometer, wrong-way check and race tracker; each scene points them at its HUD and course.
     car["components"] = [VEHICLE_HOOKS, comp("DistanceTracker"),
                          comp("WrongDirectionDetector", detectionThreshold=WRONG_WAY_THRESHOLD),
@@ -560,8 +750,11 @@ def player_vehicle(slot):
 
 
 def police_car_prefab():
-    car = instance("vehicle_ai", "PoliceCar", {"Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
-                                               "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+    # It strikes, falls back for a second and strikes again: a chase is lost by its contacts.
+    car = instance("vehicle_ai", "PoliceCar", with_model({"": {"VehicleAiDriver": {"backOffAfterContact": 1.0}},
+                                                          "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
+                                                          "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+                                                         "police", "#f2f2f2"),
                    tag="PoliceCar")
     # The siren is the police car's own sound source (the controller switches it).
     # The chaser has no mission rules of its own: the player's vehicle has the contact rule.
@@ -570,7 +763,8 @@ def police_car_prefab():
 
 
 def race_car_prefab():
-    car = instance("vehicle_ai", "RaceCar", {"Body": {"MeshPrimitive": {"color": "#ff6f00"}}}, tag="RaceCar")
+    car = instance("vehicle_ai", "RaceCar", with_model({"Body": {"MeshPrimitive": {"color": "#ff6f00"}}}, "racer", "#ff6f00"),
+                   tag="RaceCar")
     car["components"] = [VEHICLE_HOOKS, comp("currentRoadNode")]
     return {"prefab": "gameplay_race_car", "root": car}
 
@@ -613,9 +807,10 @@ RESPAWN = level_layout.RESPAWN
 
 def player_police_car(root_path):
     """The police car of desert mission 15: a player's vehicle in police colours."""
-    car = instance("vehicle", "PoliceCar", {"": {"VehicleController": {"engineForce": 11000.0, "maxSpeedKmh": 175.0}},
-                                           "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
-                                           "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+    car = instance("vehicle", "PoliceCar", with_model({"": {"VehicleController": {"engineForce": 11000.0, "maxSpeedKmh": 175.0}},
+                                                      "Body": {"MeshPrimitive": {"color": "#f2f2f2"}},
+                                                      "Body/Cabin": {"MeshPrimitive": {"color": "#1a3d8f"}}},
+                                                     "police", "#f2f2f2"),
                    tag="PlayerParent", position=[0, 0, 0])
     car["components"] = [VEHICLE_HOOKS, comp("AudioSource", clip="sfx_police_siren", loop=True, playOnAwake=True),
                          comp("DistanceTracker", DistanceText=DISTANCE_LABEL),

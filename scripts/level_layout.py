@@ -318,7 +318,7 @@ def props(m):
 def racer(name, tag, position, path, speed, prefab="gameplay_race_car", colour="#ff6f00"):
     return gs.instance(prefab, name, {"": {"VehicleAiDriver": {"path": path, "cruiseSpeedKmh": float(speed),
                                                                 "cornerSpeedKmh": 35.0}},
-                                      "Body": {"MeshPrimitive": {"color": colour}}},
+                                      "Body": {"MeshPrimitive": {"color": colour}, "ModelRenderer": {"paint": colour}}},
                        tag=tag, position=rnd(position))
 
 
@@ -439,11 +439,11 @@ def runaway(parts):
                                  name="RunawayRoute"))
     (x, z), _ = place(m["course"], {"at": r["ahead"]})
     car = gs.instance("vehicle_ai", "Runaway",
-                      {"": {"VehicleAiDriver": {"path": root_path + "/Opponents/RunawayRoute",
-                                                "cruiseSpeedKmh": float(r["cruiseKmh"]),
-                                                "cornerSpeedKmh": float(r["cornerKmh"])},
-                            "VehicleController": {"maxSpeedKmh": float(r["topKmh"])}},
-                       "Body": {"MeshPrimitive": {"color": "#212121"}}},
+                      gs.with_model({"": {"VehicleAiDriver": {"path": root_path + "/Opponents/RunawayRoute",
+                                                              "cruiseSpeedKmh": float(r["cruiseKmh"]),
+                                                              "cornerSpeedKmh": float(r["cornerKmh"])},
+                                          "VehicleController": {"maxSpeedKmh": float(r["topKmh"])}},
+                                     "Body": {"MeshPrimitive": {"color": "#212121"}}}, "muscle", "#212121"),
                       tag="Untagged", position=[round(x, 2), 0, round(z, 2)])
     car["components"] = [gs.comp("HealthSystemAI", HealthUI="/GamePlay/Canvas/DrivingScreen/TopBar/TargetHealth",
                                  CrashCar=root_path + "/Opponents/Runaway",

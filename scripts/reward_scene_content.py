@@ -114,7 +114,7 @@ DAYS = DAILY + "/Days"
 CARD = DAYS + "/Content/DayCard"
 REWARDS = [(100, "Coins"), (200, "Coins"), (300, "Coins"), (400, "Coins"), (500, "Coins"), (750, "Coins"),
            (1000, "Coins")]
-CARD_SIZE = (120, 200)
+CARD_SIZE = (124, 200)
 CARD_GAP = 10
 
 
@@ -125,10 +125,11 @@ def day_card():
                           comp("DailyRewardCard", dayText=CARD + "/Day", rewardText=CARD + "/Amount",
                                icon=CARD + "/Icon", availableMark=CARD + "/Due", claimedMark=CARD + "/Claimed")], [
         label("Day", "Day 1", (w, 40), (0, h / 2 - 25), font=24),
-        image("Icon", (64, 64), (0, 10), color="#f5c542"),
-        label("Amount", "", (w, 40), (0, -h / 2 + 30), font=22),
+        image("Icon", (64, 64), (0, 10), sprite="coins"),
+        label("Amount", "", (w - 8, 40), (0, -h / 2 + 30), font=20),
         image("Due", (w, 8), (0, -h / 2 + 4), color="#43a047", active=False),
-        image("Claimed", (48, 48), (w / 2 - 28, h / 2 - 28), color="#9e9e9e", active=False),
+        # The claimed tick sits on the coin's corner, clear of the day's name.
+        image("Claimed", (36, 36), (w / 2 - 24, 30), sprite="check", active=False),
     ], active=False)
 
 
@@ -165,13 +166,13 @@ SETTINGS = "/Canvas/SettingsPanel/Window"
 def platform_controls(menu):
     """Rate, share and privacy on the settings panel, with the review manager of the menu."""
     window = find(menu, SETTINGS)
-    share = button("ShareGame", "SHARE", (160, 70), (290, -200), color="#00897b")
+    share = button("ShareGame", "SHARE", (160, 70), (330, -255), color="#00897b", font=26)
     share["components"].append(comp("ShareButton", shareButton=SETTINGS + "/ShareGame"))
     window["children"] += [
-        button("RateGame", "RATE", (160, 70), (-290, -200), color="#43a047",
+        button("RateGame", "RATE", (160, 70), (-330, -255), color="#43a047", font=26,
                on_click=[("/ReviewManager", "InGameReviewManager.RateAndReview")]),
         share,
-        button("Privacy", "PRIVACY", (160, 60), (290, -120), font=24,
+        button("Privacy", "PRIVACY", (160, 70), (-130, -255), font=24,
                on_click=[("/ReviewManager", "PrivacyPolicyPanel.OpenPrivayPolicyLink")]),
     ]
     return obj("ReviewManager", ["InGameReviewManager", "PrivacyPolicyPanel", "GameData"])

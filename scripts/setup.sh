@@ -8,7 +8,7 @@ packages=(
   libbullet-dev librecast-dev libsqlite3-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev libglm-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libepoxy-dev libimgui-dev
+  libsdl2-dev libepoxy-dev libimgui-dev libtinygltf-dev
   xvfb xauth mesa-utils libgl1-mesa-dri imagemagick x11-apps fonts-dejavu-core
   ca-certificates sox python3
   clang libclang-rt-14-dev

@@ -3,13 +3,23 @@
 // Needs a display; on a machine without one:
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/render_frame_bench
 // Each scene reports its median and 99th-percentile frame time beside the floor measured in the
-// same run: a frame that only clears and presents the window.
+// same run: a frame that only clears and presents the window. The gameplay scenes are measured
+// with the player driving (full gas, weaving), so that the view sweeps the level as in play.
+// Pin it to two cores as a small machine has them, and pick the quality with an environment
+// variable (low, medium, high; medium when unset):
+//   TORVANE_QUALITY=medium taskset -c 2,3 xvfb-run -a -s "-screen 0 1280x720x24" build/release/frontend/render_frame_bench
+// Besides the times, each scene reports its draw calls and triangles, and the shares of the frame
+// spent in the game (simulation), in gathering the view and the interface on the CPU, and waiting
+// for the 3D view to be shaded and rasterised (llvmpipe's share on a software renderer).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +32,7 @@
 #include "engine/scene/world.h"
 #include "frontend/desktop_loop.h"
 #include "frontend/desktop_window.h"
+#include "frontend/render_quality.h"
 #include "frontend/scene_collector.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/ui_renderer.h"
@@ -34,6 +45,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kFrames = 240;
 
+frontend::RenderQuality Quality() {
+  const char* name = std::getenv("TORVANE_QUALITY");
+  const auto level = frontend::RenderQuality::Parse(name ? name : "medium");
+  return frontend::RenderQuality::For(level.value_or(frontend::RenderQuality::Level::Medium));
+}
+
 /// The window and renderers, made once for the whole run.
 struct Display {
   frontend::DesktopWindow window;
@@ -45,7 +62,8 @@ struct Display {
   Display() {
     if (SDL_Init(SDL_INIT_EVENTS) != 0 || !window.Open("render bench", kWidth, kHeight, false, false, error)) return;
     renderer = std::make_unique<frontend::SceneRenderer>(TORVANE_SOURCE_ASSETS "/textures");
-    ui = std::make_unique<frontend::UiRenderer>(TORVANE_FONT_DIR);
+    renderer->SetQuality(Quality());
+    ui = std::make_unique<frontend::UiRenderer>(TORVANE_FONT_DIR, TORVANE_SOURCE_ASSETS "/sprites");
     ok = renderer->ok();
   }
   void Pump() {
@@ -58,6 +76,13 @@ struct Display {
 Display& TheDisplay() {
   static Display d;
   return d;
+}
+
+/// CPU time of the whole process, every thread (the software renderer's included).
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -114,15 +139,22 @@ void BM_Scene(benchmark::State& state, const std::string& scene) {
   const float scale = frontend::DesktopLoop::InterfaceScale(kWidth, kHeight);
   engine::Screen::SetSize(kWidth, kHeight);
   frontend::SceneCollector collector;
+  collector.SetQuality(Quality());
   frontend::SceneRenderer& renderer = *d.renderer;
   collector.SetTextureLookup([&renderer](const std::string& n) { return renderer.textures().Find(n); });
   frontend::SceneView view;
 
   std::vector<double> frames, cpu, game, view3d, ui;
   int drawn = 0, culled = 0, calls = 0;
+  long long triangles = 0;
+  int frameNo = 0;
   auto frame = [&](bool measure) {
     const auto t0 = Clock::now();
     d.Pump();
+    // A touch of the brake hands the car to the player; then full gas, weaving gently.
+    ++frameNo;
+    engine::Input::SetAxis("Vertical", frameNo < 100 ? 0.0f : frameNo < 104 ? -1.0f : 1.0f);
+    engine::Input::SetAxis("Horizontal", frameNo < 104 ? 0.0f : 0.6f * static_cast<float>(std::sin(frameNo / 45.0)));
     host.Frame(1.0 / 60);
     const auto t1 = Clock::now();
     collector.Collect(host.world(), static_cast<float>(kWidth) / kHeight, view);
@@ -145,17 +177,29 @@ void BM_Scene(benchmark::State& state, const std::string& scene) {
     drawn = view.meshesSeen - view.meshesCulled;
     culled = view.meshesCulled;
     calls = renderer.drawCalls();
+    triangles = renderer.triangles();
   };
-  for (int i = 0; i < 120; ++i) frame(false);  // the scene loads and settles
+  for (int i = 0; i < 240; ++i) frame(false);  // the scene loads, counts down and gets going
+  const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) frame(true);
+  const double cpuPerFrame = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<std::size_t>(1, frames.size()));
   Report(state, frames, cpu);
+  state.counters["process_cpu_ms_per_frame"] = cpuPerFrame;
   auto median = [](std::vector<double>& v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
+  const double total = median(frames);
   state.counters["game_median_ms"] = median(game);
   state.counters["gpu_3d_median_ms"] = median(view3d);
   state.counters["gpu_ui_median_ms"] = median(ui);
+  if (total > 0) {
+    state.counters["share_game"] = median(game) / total;
+    state.counters["share_render_cpu"] = median(cpu) / total;
+    state.counters["share_raster_3d"] = median(view3d) / total;
+    state.counters["share_raster_ui"] = median(ui) / total;
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
   state.counters["meshes_drawn"] = drawn;
   state.counters["meshes_culled"] = culled;
   state.counters["draw_calls"] = calls;

@@ -36,9 +36,23 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 int Application::targetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps <= 0 ? -1 : fps; }
 
+bool Application::IsOpenableUrl(std::string_view url) {
+  // Web links and the stores' own: anything else (file:, javascript:, an argument such as
+  // --help) would let a scene field or a remote value reach the system opener.
+  for (std::string_view scheme : {"https:", "http:", "market:", "itms-apps:"}) {
+    if (url.size() <= scheme.size() || !EqualsIgnoreCase(url.substr(0, scheme.size()), scheme)) continue;
+    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  }
+  return false;
+}
+
 void Application::OpenURL(const std::string& url) {
   if (url.empty()) {
     Log::Warning("OpenURL called with an empty link; nothing opened");
+    return;
+  }
+  if (!IsOpenableUrl(url)) {
+    Log::Warningf("OpenURL refused '{}': only https:, http:, market: and itms-apps: links are opened", url);
     return;
   }
   if (S().openUrl) {

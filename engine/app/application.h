@@ -23,8 +23,11 @@ class Application {
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
 
-  /// Opens a web link through the platform's hook; never through a shell.
+  /// Opens a web link through the platform's hook; never through a shell. Only https:, http: and
+  /// the stores' market: and itms-apps: links are opened; any other is refused with a warning.
   static void OpenURL(const std::string& url);
+  /// Whether OpenURL would pass the link on.
+  static bool IsOpenableUrl(std::string_view url);
   /// Replaces the hook; null restores the default, which records and logs the link.
   static void SetOpenUrlHandler(std::function<void(const std::string&)> handler);
   /// Links opened through the default hook since the last Reset.

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
 #include "engine/reflect/type_info.h"
 #include "engine/scenefile/binding_check.h"
@@ -156,24 +157,16 @@ void ParseControls(const json& j, Report& report, InputBindings& out) {
   }
 }
 
-void ParseTouch(const json& j, Report& report, InputBindings& out) {
-  if (!j.is_array()) return report("touch", "expected a list of pads");
-  for (const auto& p : j) {
-    InputBindings::TouchPad pad{Text(p, "name"), Text(p, "object"), Text(p, "class"), Text(p, "drives")};
-    const std::string entry = "touch pad " + (pad.name.empty() ? std::string("(unnamed)") : pad.name);
-    const auto& inputs = InputBindings::TouchInputs();
-    if (pad.name.empty() || pad.object.empty()) report(entry, "a pad needs a name and an object path");
-    else if (!TypeRegistry::Get().Find(pad.component)) report(entry, fmt::format("there is no component class named {}", pad.component));
-    else if (std::find(inputs.begin(), inputs.end(), pad.drives) == inputs.end())
-      report(entry, fmt::format("there is no driving input named \"{}\"", pad.drives));
-    else out.touch.push_back(std::move(pad));
-  }
-}
-
 bool ReadJson(const std::filesystem::path& file, json& out) {
-  std::ifstream in(file);
-  if (!in) return false;
-  out = json::parse(in, nullptr, false);
+  // Read as every asset is: a FIFO or /dev/zero in its place must not hang or fill the memory.
+  std::string error;
+  const auto text = ReadAssetFile(file, asset_kinds::Bindings, error);
+  if (!text) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) Log::Errorf("{}: {}", file.string(), error);
+    return false;
+  }
+  out = json::parse(*text, nullptr, false);
   return !out.is_discarded();
 }
 
@@ -207,12 +200,6 @@ const std::vector<std::string_view>& InputBindings::StickNames() {
   return names;
 }
 
-const std::vector<std::string_view>& InputBindings::TouchInputs() {
-  static const std::vector<std::string_view> names = {"throttle", "brake", "steerLeft", "steerRight",
-                                                      "boost",    "handbrake", "steer"};
-  return names;
-}
-
 InputBindings InputBindings::Defaults() {
   InputBindings b;
   b.axes["Horizontal"] = {{Key::LeftArrow, Key::A, Key::PadDpadLeft}, {Key::RightArrow, Key::D, Key::PadDpadRight}, "LeftX"};
@@ -236,7 +223,6 @@ bool InputBindings::Load(const std::filesystem::path& file, InputBindings& out) 
   if (j.contains("buttons")) ParseNamedKeys(j["buttons"], "button", report, b.buttons);
   if (j.contains("menu")) ParseNamedKeys(j["menu"], "menu action", report, b.menu);
   if (j.contains("controls")) ParseControls(j["controls"], report, b);
-  if (j.contains("touch")) ParseTouch(j["touch"], report, b);
   out = std::move(b);
   return report.clean;
 }

@@ -9,7 +9,7 @@
 
 namespace torvane::engine {
 
-/// What the keyboard, a game controller and the on-screen pads drive, as project data
+/// What the keyboard and a game controller drive, as project data
 /// (assets/settings/bindings.json, optionally rewritten by the player into a copy in the data
 /// folder). Keys and controller buttons are both Keys; a controller's sticks and triggers feed
 /// axes by name.
@@ -25,7 +25,7 @@ namespace torvane::engine {
 ///   pressed takes the press. `press` runs its press operation when a key goes down; `hold` also
 ///   runs the release operation when the last of its keys goes up; `tap` runs both at once when a
 ///   key goes down. `when` names a condition the game provides; the control acts only while it holds.
-/// - touch: the on-screen pads and the driving input each one feeds.
+/// The on-screen pads themselves are bound by the scene's Dashboard.
 struct InputBindings {
   struct Axis {
     std::vector<Key> negative, positive;
@@ -46,29 +46,19 @@ struct InputBindings {
     std::string when;
     std::vector<Target> targets;
   };
-  struct TouchPad {
-    std::string name;
-    std::string object;
-    std::string component;  // the registered class on the pad's object
-    std::string drives;     // "throttle", "brake", "steerLeft", "steerRight", "boost", "handbrake", "steer"
-  };
-
   std::map<std::string, Axis, std::less<>> axes;
   std::map<std::string, std::vector<Key>, std::less<>> buttons;
   std::map<std::string, std::vector<Key>, std::less<>> menu;
   std::vector<Control> controls;
-  std::vector<TouchPad> touch;
 
   /// The sticks a binding may name.
   static const std::vector<std::string_view>& StickNames();
-  /// The driving inputs a touch pad may feed.
-  static const std::vector<std::string_view>& TouchInputs();
 
   /// The keyboard and controller bindings the engine uses until a file is read: arrows/WASD and
   /// the d-pad on the axes, space and shift as handbrake and nitrous, no controls.
   static InputBindings Defaults();
 
-  /// Reads a bindings file. Entries that name an unknown key, stick, class, operation or input
+  /// Reads a bindings file. Entries that name an unknown key, stick, class, operation or argument
   /// are reported as errors with the file and the entry's name and left out; a file that cannot
   /// be read or parsed is reported and gives the defaults. False when anything was reported.
   static bool Load(const std::filesystem::path& file, InputBindings& out);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -15,8 +16,27 @@ namespace {
 struct Sink {
   std::mutex mutex;  // the HTTP and ad stand-ins may log from their own threads
   bool echo = true;
+  bool verbose = false;
   std::shared_ptr<spdlog::logger> logger = spdlog::stderr_color_mt("torvane");
+  std::shared_ptr<spdlog::logger> file;
 };
+
+// Texts the game's design writes at warning or error level that report what happens in play.
+constexpr std::string_view kPlayReports[] = {
+    "Cond ",                                              // the drag ramp after a lucky box
+    "You are going in the wrong direction",               // the wrong-direction hint
+    "Using fallback player position.",                    // a respawn before the first checkpoint
+    "Error! The player is trying to claim the same reward twice.",
+    "App Bundle Code",                                    // the installed version, at every scene start
+};
+
+void Emit(spdlog::logger& logger, LogLevel level, const std::string& text) {
+  switch (level) {
+    case LogLevel::Info: logger.info(text); break;
+    case LogLevel::Warning: logger.warn(text); break;
+    case LogLevel::Error: logger.error(text); break;
+  }
+}
 
 Sink& Output() {
   static Sink sink;
@@ -42,13 +62,8 @@ void Log::Write(LogLevel level, std::string text) {
   {
     auto& out = Output();
     std::lock_guard lock(out.mutex);
-    if (out.echo) {
-      switch (level) {
-        case LogLevel::Info: out.logger->info(text); break;
-        case LogLevel::Warning: out.logger->warn(text); break;
-        case LogLevel::Error: out.logger->error(text); break;
-      }
-    }
+    if (out.file) Emit(*out.file, level, text);
+    if (out.echo && (out.verbose || (level != LogLevel::Info && !IsPlayReport(text)))) Emit(*out.logger, level, text);
   }
   if (Record* r = RunRecord()) {
     std::lock_guard lock(r->mutex);
@@ -86,6 +101,37 @@ void Log::SetCapacity(std::size_t lines) {
     r->capacity = lines == 0 ? 1 : lines;
     while (r->lines.size() > r->capacity) r->lines.pop_front();
   }
+}
+
+bool Log::IsPlayReport(std::string_view text) {
+  for (std::string_view report : kPlayReports)
+    if (text.starts_with(report)) return true;
+  return false;
+}
+
+void Log::SetVerbose(bool on) {
+  auto& out = Output();
+  std::lock_guard lock(out.mutex);
+  out.verbose = on;
+}
+
+bool Log::SetFile(const std::filesystem::path& file, std::string& error) {
+  std::shared_ptr<spdlog::logger> logger;
+  if (!file.empty()) {
+    try {
+      auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), kFileBytes, kOlderFiles);
+      logger = std::make_shared<spdlog::logger>("torvane", std::move(sink));
+      // Each line reaches the file at once: a killed game's last words are the useful ones.
+      logger->flush_on(spdlog::level::info);
+    } catch (const spdlog::spdlog_ex& e) {
+      error = e.what();
+      return false;
+    }
+  }
+  auto& out = Output();
+  std::lock_guard lock(out.mutex);
+  out.file = std::move(logger);
+  return true;
 }
 
 void Log::SetEchoToStderr(bool on) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <deque>
+#include <filesystem>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,15 @@ struct LogLine {
   std::string text;
 };
 
-/// The engine log: stderr through spdlog plus a bounded record that tests and scenarios read.
+/// The engine log: every line to a size-capped file in the data directory when one is set, the
+/// warnings and errors that report faults to stderr (every line with SetVerbose), and a bounded
+/// record that tests and scenarios read.
 class Log {
  public:
   static constexpr std::size_t kDefaultCapacity = 4096;
+  /// The log file's size before it rotates, and how many older files are kept beside it.
+  static constexpr std::size_t kFileBytes = 1024 * 1024;
+  static constexpr std::size_t kOlderFiles = 2;
 
   static void Write(LogLevel level, std::string text);
   static void Info(std::string text) { Write(LogLevel::Info, std::move(text)); }
@@ -41,6 +48,15 @@ class Log {
   static void SetCapacity(std::size_t lines);
   /// Quiet stops the stderr copy (scenario runs keep their output for results).
   static void SetEchoToStderr(bool on);
+  /// Echoes every line to stderr, information and reports of play included.
+  static void SetVerbose(bool on);
+  /// Writes every line from now on to `file` (rotated at kFileBytes into `NAME.1.EXT`, ...);
+  /// false, with why, when it cannot be opened. An empty path closes the file.
+  static bool SetFile(const std::filesystem::path& file, std::string& error);
+  /// Lines the game writes at warning or error level as a report of play rather than of a fault
+  /// (a drag ramp, the wrong-direction hint): the file keeps their level, the terminal shows
+  /// them only when verbose.
+  static bool IsPlayReport(std::string_view text);
 };
 
 }  // namespace torvane::engine

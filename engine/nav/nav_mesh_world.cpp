@@ -1,12 +1,13 @@
-#include "engine/core/run_context.h"
 #include "engine/nav/nav_mesh_world.h"
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include "engine/core/run_context.h"
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_builder.h"
+#include "engine/nav/nav_mesh_cache.h"
 #include "engine/physics/per_world.h"
 
 namespace torvane::engine {
@@ -76,8 +77,22 @@ bool NavMeshWorld::BuildFrom(const NavGeometry& geometry) {
   builtVertices_.clear();
   builtTriangles_.clear();
   std::string error;
-  dtNavMesh* mesh = BuildNavMesh(geometry, settings, error);
   const std::string scene = world_.activeSceneName().empty() ? std::string("(no scene)") : world_.activeSceneName();
+  dtNavMesh* mesh = nullptr;
+  const std::uint64_t key = cacheFolder_.empty() ? 0 : NavCacheKey(geometry, settings);
+  lastFromCache_ = false;
+  if (!cacheFolder_.empty()) {
+    std::string why;
+    mesh = LoadCachedNavMesh(cacheFolder_, key, why);
+    lastFromCache_ = mesh != nullptr;
+    if (!mesh) Log::Infof("navigation mesh of {}: building it ({})", scene, why);
+  }
+  if (!mesh) {
+    mesh = BuildNavMesh(geometry, settings, error);
+    std::string why;
+    if (mesh && !cacheFolder_.empty() && !SaveCachedNavMesh(cacheFolder_, key, *mesh, why))
+      Log::Warningf("navigation mesh of {}: not cached ({}); the next start builds it again", scene, why);
+  }
   if (!mesh) {
     Log::Warningf("navigation mesh of {}: {}; path queries find nothing", scene, error);
     return false;

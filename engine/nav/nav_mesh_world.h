@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,14 @@ class NavMeshWorld final : public FrameSystem {
   /// The navigation of `world`, joined to its frame so that scene loads build the mesh. Call it at
   /// start-up, outside other systems' callbacks.
   static NavMeshWorld& Install(World& world);
-  /// The navigation of the current world (created on first use, without joining the frame).
+  /// The navigation of the current world; throws MissingService when none was installed.
   static NavMeshWorld& Current();
+
+  /// Keeps built meshes in `folder`, keyed by the geometry and settings they come from, so that a
+  /// scene whose geometry did not change loads its mesh instead of building it. Empty: no cache.
+  void SetCacheFolder(std::filesystem::path folder) { cacheFolder_ = std::move(folder); }
+  /// Whether the mesh now in use came from the cache.
+  bool lastFromCache() const { return lastFromCache_; }
 
   /// Builds the mesh of the scene just loaded, when it has marked static geometry.
   void OnSceneLoaded() override;
@@ -46,6 +53,8 @@ class NavMeshWorld final : public FrameSystem {
   std::vector<int> builtTriangles_;
   NavMeshSettings builtSettings_;
   bool installed_ = false;
+  std::filesystem::path cacheFolder_;
+  bool lastFromCache_ = false;
   std::unique_ptr<NavMeshWorldImpl> impl_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/log/log.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/render/render_lists.h"
 #include "engine/scene/game_object.h"
 
 namespace torvane::engine {
@@ -36,6 +37,10 @@ float Terrain::HeightAt(float x, float z) const {
 }
 
 void Terrain::Awake() { Rebuild(); }
+
+void Terrain::OnEnable() { RenderLists::Enable<RenderMeshSource>(*this, *this); }
+
+void Terrain::OnDisable() { RenderLists::Disable<RenderMeshSource>(*this, *this); }
 
 void Terrain::Rebuild() {
   mesh_ = RenderMesh{};

@@ -25,6 +25,8 @@ class Terrain : public Component, public RenderMeshSource {
   Vec3 navigationMin{0, 0, 0}, navigationMax{0, 0, 0};
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   /// Builds the triangles, the collider's mesh and the drawn mesh again from the grid (the
   /// object's start does it once).
   void Rebuild();

@@ -111,37 +111,6 @@ std::string UtcStamp() {
   return buf;
 }
 
-// Moves the database and its -wal/-shm companions to `<file>.<tag>-<time>` so
-// they stay openable together. Either all present files move or none does.
-std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file, std::string_view tag,
-                                              std::string& error) {
-  namespace fs = std::filesystem;
-  const std::string stamp = UtcStamp();
-  fs::path target;
-  for (int n = 1;; ++n) {
-    target = WithSuffix(file, n > 1 ? fmt::format(".{}-{}-{}", tag, stamp, n) : fmt::format(".{}-{}", tag, stamp));
-    std::error_code ec;
-    if (!fs::exists(target, ec) && !fs::exists(WithSuffix(target, "-wal"), ec) &&
-        !fs::exists(WithSuffix(target, "-shm"), ec))
-      break;
-  }
-  std::vector<std::pair<fs::path, fs::path>> moved;
-  for (std::string_view suffix : {"", "-wal", "-shm"}) {
-    fs::path from = WithSuffix(file, suffix);
-    fs::path to = WithSuffix(target, suffix);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(from, ec))) continue;
-    fs::rename(from, to, ec);
-    if (ec) {
-      error = "cannot rename " + from.string() + ": " + ec.message();
-      for (auto it = moved.rbegin(); it != moved.rend(); ++it) fs::rename(it->second, it->first, ec);
-      return std::nullopt;
-    }
-    moved.emplace_back(from, to);
-  }
-  return target;
-}
-
 bool SyncDirectory(const std::filesystem::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -500,7 +469,9 @@ std::optional<RepairResult> BuildRepair(const RepairPlan& plan, std::string& why
                           fromBackup >= 0 ? "; what they held is as it was at the last backup" : "; what they held is lost");
   else if (fromBackup >= 0 || salvaged > 0)
     notice += " Nothing readable was lost.";
-  notice += " The damaged file is kept as " + plan.aside.filename().string() + ".";
+  std::error_code kept;
+  if (fs::exists(plan.aside, kept) || fs::exists(WithSuffix(plan.aside, "-wal"), kept))
+    notice += " The damaged file is kept as " + plan.aside.filename().string() + ".";
 
   rc = sqlite3_exec(dst, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = Upsert(dst, fromDamagedBackup.rows);
@@ -607,12 +578,13 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const std::filesystem
   // A file cut to nothing has lost its rows; SQLite would take it for a new database.
   std::optional<std::string> damage;
   if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0) damage = "the file is empty (0 bytes)";
-  // SQLite deletes a log whose database is missing; it may hold the only copy of progress.
-  if (!damage && !fs::exists(path, ec) && fs::exists(WithSuffix(path, "-wal"), ec)) {
-    std::string why;
-    auto aside = SetAside(path, "orphan", why);
-    if (!aside) return refuse(WithSuffix(path, "-wal"), "a write-ahead log without its database, and it cannot be moved aside: " + why);
-    Log::Warningf("Preferences: {}-wal had no database; moved it to {}-wal", path.string(), aside->string());
+  // A missing database with its log or its backup still there lost the player's progress, not a
+  // new installation: SQLite would delete the log, and a fresh file would ignore the backup.
+  if (!damage && !fs::exists(fs::symlink_status(path, ec))) {
+    if (fs::exists(fs::symlink_status(WithSuffix(path, "-wal"), ec)))
+      damage = "the file is missing; its write-ahead log is still there";
+    else if (fs::exists(fs::symlink_status(WithSuffix(path, kBackupSuffix), ec)))
+      damage = "the file is missing; its backup is still there";
   }
   // SQLite replays a log up to its first damaged frame and silently drops the rest.
   if (!damage && fs::exists(path, ec))

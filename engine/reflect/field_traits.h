@@ -49,6 +49,11 @@ struct FieldTraits<float> {
   static bool Set(float& x, const Value& v, std::string& error) {
     double d;
     if (!detail::NumberFrom(v, d, error, "a number")) return false;
+    // 1e300 would become inf: a float field takes only what a float holds.
+    if (std::abs(d) > std::numeric_limits<float>::max()) {
+      error = "number out of range for a 32-bit float: " + v.ToString();
+      return false;
+    }
     x = static_cast<float>(d);
     return true;
   }

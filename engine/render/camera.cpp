@@ -1,5 +1,7 @@
 #include "engine/render/camera.h"
 
+#include "engine/render/render_lists.h"
+
 #include "engine/reflect/type_builder.h"
 
 #include <cmath>
@@ -29,6 +31,10 @@ Camera* Camera::main() {
   });
   return found;
 }
+
+void Camera::OnEnable() { RenderLists::Enable(*this); }
+
+void Camera::OnDisable() { RenderLists::Disable(*this); }
 
 void Camera::Register(TypeBuilder<Camera>& t) {
   t.Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)

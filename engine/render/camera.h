@@ -26,6 +26,9 @@ class Camera : public Component {
   /// The first enabled camera on an active object tagged MainCamera, or null.
   static Camera* main();
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Register(TypeBuilder<Camera>& t);
 
  private:

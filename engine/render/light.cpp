@@ -1,8 +1,14 @@
 #include "engine/render/light.h"
 
+#include "engine/render/render_lists.h"
+
 #include "engine/reflect/type_builder.h"
 
 namespace torvane::engine {
+
+void Light::OnEnable() { RenderLists::Enable(*this); }
+
+void Light::OnDisable() { RenderLists::Disable(*this); }
 
 void Light::Register(TypeBuilder<Light>& t) {
   t.Enum("type", &Light::lightType, {"Directional", "Point", "Spot"})

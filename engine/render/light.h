@@ -20,6 +20,9 @@ class Light : public Component {
   float spotAngle = 30;
   Shadows shadows = Shadows::None;
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Register(TypeBuilder<Light>& t);
 };
 

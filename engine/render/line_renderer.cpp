@@ -1,5 +1,7 @@
 #include "engine/render/line_renderer.h"
 
+#include "engine/render/render_lists.h"
+
 #include "engine/reflect/type_builder.h"
 
 #include "engine/log/log.h"
@@ -38,6 +40,10 @@ std::vector<Vec3> LineRenderer::WorldPositions() const {
 std::shared_ptr<Material> LineRenderer::sharedMaterial() const {
   return materialName.empty() ? nullptr : Materials::Find(materialName);
 }
+
+void LineRenderer::OnEnable() { RenderLists::Enable(*this); }
+
+void LineRenderer::OnDisable() { RenderLists::Disable(*this); }
 
 void LineRenderer::Register(TypeBuilder<LineRenderer>& t) {
   t.Field("positions", &LineRenderer::positions)

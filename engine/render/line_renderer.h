@@ -34,6 +34,9 @@ class LineRenderer : public Component {
   std::shared_ptr<Material> sharedMaterial() const;
   void SetMaterial(const std::shared_ptr<Material>& m) { materialName = m ? m->name : std::string(); }
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Register(TypeBuilder<LineRenderer>& t);
 };
 

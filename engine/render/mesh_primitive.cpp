@@ -1,5 +1,7 @@
 #include "engine/render/mesh_primitive.h"
 
+#include "engine/render/render_lists.h"
+
 #include "engine/reflect/type_builder.h"
 
 #include "engine/render/materials.h"
@@ -26,6 +28,10 @@ void MeshPrimitive::OnDestroy() {
   if (instance_) Materials::Remove(instance_->name);
   instance_.reset();
 }
+
+void MeshPrimitive::OnEnable() { RenderLists::Enable(*this); }
+
+void MeshPrimitive::OnDisable() { RenderLists::Disable(*this); }
 
 void MeshPrimitive::Register(TypeBuilder<MeshPrimitive>& t) {
   t.Enum("shape", &MeshPrimitive::shape, {"Box", "Sphere", "Cylinder", "Capsule", "Plane"})

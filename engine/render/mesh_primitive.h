@@ -30,6 +30,8 @@ class MeshPrimitive : public Component {
   /// the renderer then names the copy, so changes to it show here only.
   std::shared_ptr<Material> material();
 
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   static void Register(TypeBuilder<MeshPrimitive>& t);

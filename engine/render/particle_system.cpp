@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
 
+#include "engine/render/render_lists.h"
+
 #include "engine/reflect/type_builder.h"
 
 #include <cmath>
@@ -78,10 +80,12 @@ void ParticleSystem::Simulate(double seconds) {
 }
 
 void ParticleSystem::OnEnable() {
+  RenderLists::Enable(*this);
   if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
+  RenderLists::Disable(*this);
   Stop();
   Clear();
 }

@@ -1,6 +1,12 @@
 #include "engine/render/render_settings.h"
 
+#include "engine/render/render_lists.h"
+
 namespace torvane::engine {
+
+void RenderSettings::OnEnable() { RenderLists::Enable(*this); }
+
+void RenderSettings::OnDisable() { RenderLists::Disable(*this); }
 
 void RenderSettings::Register(TypeBuilder<RenderSettings>& t) {
   t.Field("fog", &RenderSettings::fog)

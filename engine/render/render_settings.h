@@ -17,6 +17,9 @@ class RenderSettings : public Component {
   Color ambientSkyColor{0.55f, 0.62f, 0.72f, 1};
   Color ambientGroundColor{0.32f, 0.30f, 0.28f, 1};
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Register(TypeBuilder<RenderSettings>& t);
 };
 

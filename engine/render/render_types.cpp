@@ -6,6 +6,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_primitive.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/video_player.h"
@@ -17,6 +18,7 @@ void RegisterRenderTypes() {
   engine::RegisterComponent<Light>("Light");
   engine::RegisterComponent<LineRenderer>("LineRenderer");
   engine::RegisterComponent<MeshPrimitive>("MeshPrimitive");
+  engine::RegisterComponent<ModelRenderer>("ModelRenderer");
   engine::RegisterComponent<ParticleSystem>("ParticleSystem");
   engine::RegisterComponent<RenderSettings>("RenderSettings");
   engine::RegisterComponent<VideoPlayer>("VideoPlayer");

@@ -197,22 +197,23 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 int Transform::GetSiblingIndex() const {
-  const std::vector<GameObject*>* list = nullptr;
-  if (owner_.parent_) list = &owner_.parent_->children_;
-  else if (World* w = owner_.world_) list = &w->roots();
-  if (!list) return 0;
-  auto it = std::find(list->begin(), list->end(), &owner_);
-  return it == list->end() ? 0 : static_cast<int>(it - list->begin());
+  const auto indexIn = [this](const auto& list) {
+    auto it = std::find(list.begin(), list.end(), &owner_);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+  };
+  if (owner_.parent_) return indexIn(owner_.parent_->children_);
+  if (World* w = owner_.world_) return indexIn(w->roots());
+  return 0;
 }
 
 void Transform::SetSiblingIndex(int index) {
-  std::vector<GameObject*>* list = nullptr;
-  if (owner_.parent_) list = &owner_.parent_->children_;
-  else if (World* w = owner_.world_) list = &w->roots_;
-  if (!list) return;
-  list->erase(std::remove(list->begin(), list->end(), &owner_), list->end());
-  const auto at = std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(list->size()));
-  list->insert(list->begin() + at, &owner_);
+  const auto moveIn = [this, index](auto& list) {
+    list.erase(std::remove(list.begin(), list.end(), &owner_), list.end());
+    const auto at = std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(list.size()));
+    list.insert(list.begin() + at, &owner_);
+  };
+  if (owner_.parent_) moveIn(owner_.parent_->children_);
+  else if (World* w = owner_.world_) moveIn(w->roots_);
 }
 
 bool Transform::IsChildOf(const Transform& other) const {

@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/core/run_context.h"
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +66,9 @@ class Ref {
 
 /// A class-wide instance reference of a component class (`instance`, `Instance`, ...): lives
 /// for one run and reads as null once its object is destroyed.
+/// (Complete in engine/core/run_context.h, which the units that reach the instance include.)
+template <class H>
+class RunHandle;
 template <class T>
 using ClassInstance = RunHandle<Ref<T>>;
 

@@ -1,4 +1,5 @@
 #include "engine/scene/world.h"
+#include "engine/core/run_context.h"
 
 #include <algorithm>
 
@@ -71,7 +72,19 @@ void World::AddRoot(GameObject* o, int index) {
   else roots_.insert(roots_.begin() + index, o);
 }
 
-void World::RemoveRoot(GameObject* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+void World::RemoveRoot(GameObject* o) {
+  // From both ends at once: unloading takes roots from the front, parenting a new object its last.
+  for (std::size_t lo = 0, hi = roots_.size(); lo < hi; ++lo) {
+    if (roots_[lo] == o) {
+      roots_.erase(roots_.begin() + static_cast<std::ptrdiff_t>(lo));
+      return;
+    }
+    if (roots_[--hi] == o) {
+      roots_.erase(roots_.begin() + static_cast<std::ptrdiff_t>(hi));
+      return;
+    }
+  }
+}
 
 void World::Register(Component* c) {
   components_.push_back(c);
@@ -415,17 +428,17 @@ void World::DestroyNow(GameObject& o) {
     RemoveRoot(root);
   }
   for (ObjectId id : ids)
-    if (auto* g = dynamic_cast<GameObject*>(Object::Resolve(id))) ReleaseObject(*g);
+    if (auto* g = dynamic_cast<GameObject*>(Object::Resolve(id))) ReleaseObject(*g, g != root && !g->parent_);
 }
 
-void World::ReleaseObject(GameObject& o) {
+void World::ReleaseObject(GameObject& o, bool mayBeRoot) {
   for (auto& c : o.components_) {
     ObjectTable::Get().Revoke(*c);
     c->owner_ = nullptr;
   }
   componentsRemoved_ = true;
   o.children_.clear();
-  RemoveRoot(&o);
+  if (mayBeRoot) RemoveRoot(&o);
   ObjectTable::Get().Revoke(o);
   // owned_ entries are released in Compact, outside any iteration
   o.placed_ = false;

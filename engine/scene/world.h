@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 namespace torvane::engine {
 
 struct OpInfo;
+
+class RunContext;
 
 /// A subsystem that runs at fixed points of the world's frame (physics, navigation, tweens).
 class FrameSystem {
@@ -115,7 +118,8 @@ class World {
   int scenesLoaded() const { return scenesLoaded_; }
 
   // --- objects -------------------------------------------------------------
-  const std::vector<GameObject*>& roots() const { return roots_; }
+  /// The root objects in hierarchy order.
+  const std::deque<GameObject*>& roots() const { return roots_; }
   /// Objects are created unplaced inside this bracket (scene files, Instantiate) and placed
   /// — activated with their callbacks — when the outermost bracket closes.
   void BeginConstruction() { ++constructionDepth_; }
@@ -187,7 +191,8 @@ class World {
   void DestroyDue(bool all);
   void DestroyNow(GameObject& o);
   void DestroyComponentNow(Component& c);
-  void ReleaseObject(GameObject& o);
+  /// `mayBeRoot`: the object may still be listed among the roots (made one during its teardown).
+  void ReleaseObject(GameObject& o, bool mayBeRoot);
   void Compact();
 
   // invoke and routine bookkeeping used by Component
@@ -199,7 +204,9 @@ class World {
   void StopRoutinesOf(ObjectId owner);
 
   std::vector<std::unique_ptr<GameObject>> owned_;
-  std::vector<GameObject*> roots_;
+  // A deque: a scene unloads its roots from the front and a new child leaves the back, both at
+  // constant cost, so loading and unloading N roots costs O(N).
+  std::deque<GameObject*> roots_;
   std::vector<Component*> components_;
   // Subsequences of components_ (same order): those whose class overrides the callback.
   std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;

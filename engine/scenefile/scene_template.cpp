@@ -78,6 +78,11 @@ class TemplateBuilder {
       throw SceneFileError(fmt::format("{}: {}: objects nest deeper than {} levels, counting prefab instances",
                                        doc.display, doc.Path(spec.place), SceneParser::kMaxDepth));
     if (spec.prefab.empty()) {
+      if (t_.nodes_.size() >= SceneParser::kMaxObjects || t_.comps_.size() + spec.components.size() > SceneParser::kMaxComponents)
+        throw SceneFileError(fmt::format("{}: {}: the file would create more than {} objects or {} components, counting "
+                                         "prefab instances",
+                                         doc.display, doc.Path(spec.place), SceneParser::kMaxObjects,
+                                         SceneParser::kMaxComponents));
       const std::int32_t n = AddNode(parent);
       ApplyProps(n, spec.props);
       for (const ComponentSpec& c : spec.components) AddComponent(n, c, doc, pending);

@@ -72,6 +72,32 @@ TEST(AudioMixerTest, VolumesPausesAndTheListenerShapeTheOutput) {
   }
 }
 
+TEST(AudioMixerTest, TheMusicAndEffectsVolumesScaleOnlyTheirOwnClips) {
+  AudioMixer mixer(1000);
+  auto music = std::make_shared<engine::AudioClip>(*Clip(100, 0.4f));
+  music->name = "music_menu";
+  auto effect = std::make_shared<engine::AudioClip>(*Clip(100, 0.2f));
+  effect->name = "sfx_click";
+  const auto m = mixer.Add(music, 1, 1, true);
+  const auto e = mixer.Add(effect, 1, 1, false);
+  float out[20];
+  struct Case {
+    const char* name;
+    float music, effects, expected;
+  };
+  const Case cases[] = {{"both full", 1, 1, 0.6f},           {"music off", 0, 1, 0.2f},
+                        {"effects at half", 1, 0.5f, 0.5f}, {"out of range reads as its end", 2, -1, 0.4f},
+                        {"not a number reads as full", NAN, 0, 0.4f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mixer.SetGroupVolumes(c.music, c.effects);
+    mixer.Mix(out, 10);
+    EXPECT_NEAR(out[4], std::tanh(c.expected), 1e-5);
+  }
+  mixer.Remove(m);
+  mixer.Remove(e);
+}
+
 TEST(AudioMixerTest, VoicesWithoutSamplesAreSilentAndStereoKeepsItsSides) {
   AudioMixer mixer(1000);
   auto empty = std::make_shared<engine::AudioClip>();

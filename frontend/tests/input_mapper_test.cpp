@@ -148,11 +148,96 @@ TEST_F(InputMapperTest, AHeldControlIsReleasedWhereItWasPressedAndATapOnlyActsWh
   EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"})) << "pressed and released in one go";
   Press(SDL_SCANCODE_UP, false);
 
+  // Held before the condition holds: the tap is made once, when it does.
+  calls.clear();
+  waiting = false;
+  Press(SDL_SCANCODE_UP, true);
+  mapper.Update();
+  EXPECT_TRUE(calls.empty());
+  waiting = true;
+  mapper.Update();
+  mapper.Update();
+  EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"}));
+  Press(SDL_SCANCODE_UP, false);
+
   calls.clear();
   engine::Log::Clear();
   Press(SDL_SCANCODE_X, true);
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(engine::Log::Contains("there is no condition named NoSuchCondition"));
+}
+
+// A controller as SDL reports one: a virtual pad, so the test needs no hardware.
+TEST_F(InputMapperTest, AControllersButtonsAndSticksDriveThroughTheSameBindings) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "no controller support: " << SDL_GetError();
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+  if (device < 0 || !SDL_IsGameController(device)) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    GTEST_SKIP() << "no virtual controller: " << SDL_GetError();
+  }
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr);
+  SDL_Event added{};
+  added.type = SDL_CONTROLLERDEVICEADDED;
+  added.cdevice.which = device;
+  mapper.Handle(added);
+  ASSERT_EQ(mapper.controllerCount(), 1u);
+
+  using Mode = engine::InputBindings::Mode;
+  std::vector<bool> brakeStates;
+  auto* brake = engine::GameObject::Create("Brake")->AddComponent<engine::Toggle>();
+  brake->SetIsOnWithoutNotify(false);
+  brake->AddListener([&](bool on) { brakeStates.push_back(on); });
+  engine::InputBindings b = Controls({{"Brake", {Key::PadB}, Mode::Hold, "",
+                                       {{"/Brake", "Toggle.SetIsOn", "true", "Toggle.SetIsOn", "false"}}}});
+  Input::SetBindings(b);
+  auto pump = [&] {
+    SDL_GameControllerUpdate();
+    mapper.Update();
+  };
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+  pump();
+  EXPECT_TRUE(Input::GetKey(Key::PadB));
+  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), -1) << "the pad's brake button brakes";
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
+  pump();
+  EXPECT_EQ(brakeStates, (std::vector<bool>{true, false})) << "and holds the on-screen brake while it is held";
+
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -16384);
+  pump();
+  EXPECT_NEAR(Input::GetAxisFed("Horizontal"), -0.39f, 0.05f) << "the stick steers by how far it is pushed";
+  EXPECT_EQ(Input::GetAxisKeys("Horizontal"), 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  pump();
+  EXPECT_TRUE(Input::GetKey(Key::PadRightTrigger));
+  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1);
+
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = SDL_JoystickInstanceID(pad);
+  mapper.Handle(removed);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
+  pump();
+  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0) << "an unplugged pad lets go";
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TEST_F(InputMapperTest, AKeyTappedWithinOneFrameStillWentDownOnceAndKeysHideTheTouchPadsUntilATouch) {
+  EXPECT_FALSE(mapper.touchControlsHidden());
+  mapper.Handle(KeyEvent(SDL_SCANCODE_TAB, true));
+  mapper.Handle(KeyEvent(SDL_SCANCODE_TAB, false));
+  mapper.Update();
+  EXPECT_TRUE(mapper.WentDown(Key::Tab));
+  EXPECT_TRUE(mapper.touchControlsHidden());
+  mapper.Update();
+  EXPECT_FALSE(mapper.WentDown(Key::Tab)) << "once";
+  mapper.Handle(MouseButton(10, 10, true));
+  EXPECT_FALSE(mapper.touchControlsHidden()) << "a touch brings the pads back";
+  mapper.Handle(MouseButton(10, 10, false));
 }
 
 TEST_F(InputMapperTest, AClickIsATapAtTheInterfacePointUnlessTheOverlayTakesIt) {

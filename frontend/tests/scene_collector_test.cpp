@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
+
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -9,6 +13,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/materials.h"
 #include "engine/render/mesh_primitive.h"
+#include "engine/render/render_lists.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/world.h"
 
@@ -160,6 +165,176 @@ TEST_F(SceneCollectorTest, ADynamicBodyCastsAShadowOnTheGroundAndLinesBecomeRibb
   line->width = 0.5f;
   collector.Collect(world, 1, view);
   EXPECT_EQ(view.lines.size(), 12u) << "two segments, two triangles each";
+}
+
+
+TEST_F(SceneCollectorTest, TheListsHoldAComponentExactlyWhileItIsEnabledOnAnActiveObject) {
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = Mesh("child", {0, 0, 5});
+  child->transform().SetParent(&parent->transform(), false);
+  auto* mesh = child->GetComponent<MeshPrimitive>();
+  auto listed = [&] {
+    const RenderLists* lists = RenderLists::Find(world);
+    if (!lists) return false;
+    const auto all = lists->all<MeshPrimitive>();
+    return std::find(all.begin(), all.end(), mesh) != all.end();
+  };
+  ASSERT_TRUE(listed());
+  struct Case {
+    const char* what;
+    std::function<void()> off, on;
+  };
+  const Case cases[] = {
+      {"component disabled", [&] { mesh->SetEnabled(false); }, [&] { mesh->SetEnabled(true); }},
+      {"object hidden", [&] { child->SetActive(false); }, [&] { child->SetActive(true); }},
+      {"parent hidden", [&] { parent->SetActive(false); }, [&] { parent->SetActive(true); }},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = RenderLists::Find(world)->revision();
+    c.off();
+    EXPECT_FALSE(listed()) << c.what;
+    c.on();
+    EXPECT_TRUE(listed()) << c.what;
+    EXPECT_GT(RenderLists::Find(world)->revision(), before) << c.what;
+  }
+  // The collector follows the lists: a hidden mesh leaves the view at once.
+  MakeCamera("cam", {0, 0, 0}, 0, true);
+  collector.Collect(world, 1, view);
+  EXPECT_EQ(Drawn(MeshPrimitive::Shape::Box), 1u);
+  child->SetActive(false);
+  collector.Collect(world, 1, view);
+  EXPECT_EQ(Drawn(MeshPrimitive::Shape::Box), 0u);
+  child->SetActive(true);
+  Destroy(child);
+  world.RunFrame(0.02);
+  EXPECT_FALSE(listed()) << "destroyed";
+  collector.Collect(world, 1, view);
+  EXPECT_EQ(Drawn(MeshPrimitive::Shape::Box), 0u);
+}
+
+TEST_F(SceneCollectorTest, OpaqueBatchesGoFrontToBackWithTheGroundLastAndSeeThroughOnesBackToFront) {
+  MakeCamera("cam", {0, 1, 0}, 0, true);
+  Mesh("far box", {0, 1, 60});
+  Mesh("near ball", {0, 1, 8}, MeshPrimitive::Shape::Sphere);
+  Mesh("near box", {1, 1, 5});
+  GameObject* ground = Mesh("ground", {0, 0, 0}, MeshPrimitive::Shape::Plane);
+  ground->GetComponent<MeshPrimitive>()->size = {500, 1, 500};
+  for (float z : {10.0f, 30.0f, 20.0f}) {
+    auto* glass = Mesh("glass", {0, 1, z})->GetComponent<MeshPrimitive>();
+    glass->overrideColor = true;
+    glass->color = {1, 1, 1, 0.5f};
+  }
+  collector.Collect(world, 1, view);
+
+  std::vector<const MeshBatch*> opaque;
+  const MeshBatch* glass = nullptr;
+  for (const auto& b : view.batches) {
+    if (b.instances.empty()) continue;
+    if (b.transparent) glass = &b;
+    else opaque.push_back(&b);
+  }
+  ASSERT_EQ(opaque.size(), 3u);
+  EXPECT_EQ(opaque[0]->shape, MeshPrimitive::Shape::Box) << "the nearest box first";
+  EXPECT_EQ(opaque[1]->shape, MeshPrimitive::Shape::Sphere);
+  EXPECT_EQ(opaque.back()->shape, MeshPrimitive::Shape::Plane) << "the ground under everything, last";
+  ASSERT_EQ(opaque[0]->instances.size(), 2u);
+  EXPECT_LT(opaque[0]->instances[0].model[3].z, opaque[0]->instances[1].model[3].z);
+  ASSERT_NE(glass, nullptr);
+  ASSERT_EQ(glass->instances.size(), 3u);
+  EXPECT_FLOAT_EQ(glass->instances[0].model[3].z, 30);
+  EXPECT_FLOAT_EQ(glass->instances[2].model[3].z, 10);
+}
+
+TEST_F(SceneCollectorTest, RoundShapesGetCoarserAsTheyShrinkOnScreen) {
+  // Detail follows the size on screen, not the distance alone.
+  EXPECT_EQ(SceneCollector::LodFor(0.5f, 3, 60), 0);
+  EXPECT_EQ(SceneCollector::LodFor(0.5f, 60, 60), SceneCollector::kLodCount - 1);
+  EXPECT_EQ(SceneCollector::LodFor(5.0f, 60, 60), 0) << "a big ball far away";
+  EXPECT_GT(SceneCollector::LodFor(0.5f, 40, 30), SceneCollector::LodFor(0.5f, 40, 10)) << "a zoomed-in view wants more";
+  for (int lod = 1; lod < SceneCollector::kLodCount; ++lod)
+    EXPECT_LT(PrimitiveMeshes::Build(MeshPrimitive::Shape::Sphere, lod).indices.size(),
+              PrimitiveMeshes::Build(MeshPrimitive::Shape::Sphere, lod - 1).indices.size());
+
+  MakeCamera("cam", {0, 1, 0}, 0, true);
+  Mesh("near ball", {0, 1, 3}, MeshPrimitive::Shape::Sphere);
+  Mesh("far ball", {0, 1, 200}, MeshPrimitive::Shape::Sphere);
+  collector.Collect(world, 1, view);
+  std::set<int> lods;
+  for (const auto& b : view.batches)
+    if (!b.instances.empty()) lods.insert(b.lod);
+  EXPECT_EQ(lods, (std::set<int>{0, SceneCollector::kLodCount - 1}));
+}
+
+TEST_F(SceneCollectorTest, TheFrameIsPlannedAsPassesAfterTheQualityAndTheHud) {
+  MakeCamera("cam", {0, 1, 0}, 0, true);
+  GameObject* sun = GameObject::Create("sun");
+  sun->transform().SetEulerAngles({50, 30, 0});
+  auto* light = sun->AddComponent<Light>();
+  light->lightType = Light::Type::Directional;
+  GameObject* player = Mesh("player", {3, 0, 10});
+  player->SetTag(Tag("Player"));
+  GameObject* finish = Mesh("finish", {0, 0, 1000});
+  finish->SetTag(Tag("Finish"));
+
+  auto kinds = [&] {
+    std::vector<RenderPass::Kind> k;
+    for (const auto& p : view.passes) k.push_back(p.kind);
+    return k;
+  };
+  using K = RenderPass::Kind;
+  Mesh("far box", {0, 1, 400});
+  collector.SetQuality(RenderQuality::For(RenderQuality::Level::Medium));
+  collector.Collect(world, 16.0f / 9, view);
+  EXPECT_EQ(kinds(), (std::vector<K>{K::Shadow, K::Scene})) << "no minimap without a HUD panel for it";
+  EXPECT_TRUE(view.hasShadowMap);
+  // Only what is near the eye casts into the shadow map.
+  std::size_t casters = 0;
+  for (const auto& b : view.casterBatches) casters += b.instances.size();
+  EXPECT_EQ(casters, 1u) << "the player's box casts, the far one does not";
+  // The shadow map looks along the sun.
+  const glm::mat4 sunView = view.passes[0].view;
+  EXPECT_NEAR(glm::dot(Vec3(glm::transpose(sunView)[2]), -view.lightDirection), 1, 1e-4);
+
+  collector.SetQuality(RenderQuality::For(RenderQuality::Level::Low));
+  collector.SetMinimapArea(Vec4(0.8f, 0.6f, 0.15f, 0.3f));
+  collector.Collect(world, 16.0f / 9, view);
+  EXPECT_EQ(kinds(), (std::vector<K>{K::Scene, K::Minimap})) << "low quality draws no shadow map";
+  EXPECT_FALSE(view.hasShadowMap);
+  ASSERT_EQ(view.mapMarkers.size(), 2u);
+  // The map centres on the player; a destination beyond its edge is held at the edge, in its direction.
+  EXPECT_NEAR(view.mapMarkers[0].position.x, 3, 1e-4);
+  const Vec3 toFinish = view.mapMarkers[1].position - view.mapMarkers[0].position;
+  EXPECT_NEAR(glm::length(Vec2(toFinish.x, toFinish.z)), SceneCollector::kMinimapHalfWidth * 0.92f, 0.01f);
+  EXPECT_GT(toFinish.z, 0);
+}
+
+
+TEST_F(SceneCollectorTest, AFlashSetForOneFrameFadesOverTheNextAndLightsTheSky) {
+  MakeCamera("cam", {0, 1, 0}, 0, true);
+  GameObject* storm = GameObject::Create("Storm");
+  storm->transform().SetPosition({0, 250, 0});
+  auto* light = storm->AddComponent<Light>();
+  light->range = 900;
+  light->intensity = 0.3f;
+  auto shown = [&] {
+    world.RunFrame(1.0 / 60);
+    collector.Collect(world, 1, view);
+    EXPECT_EQ(view.pointLights.size(), 1u);
+    return view.pointLights.empty() ? 0.0f : view.pointLights[0].color.r;
+  };
+  const float rest = shown();
+  const Vec3 restSky = view.skyFlash;
+  light->intensity = 5;
+  const float flash = shown();
+  EXPECT_GT(view.skyFlash.r, restSky.r * 10) << "the sky lights up with the flash";
+  light->intensity = 0.3f;
+  const float after = shown(), later = shown();
+  EXPECT_GT(flash, rest * 10);
+  EXPECT_LT(after, flash);
+  EXPECT_GT(after, rest * 3) << "still bright a frame after";
+  EXPECT_LT(later, after);
+  for (int i = 0; i < 60; ++i) shown();
+  EXPECT_NEAR(shown(), rest, 1e-3) << "back to rest within a second";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Checks a screenshot of the game: that it is not blank, and that each expected label was drawn
 // and shows on it (the pixels where the frame placed the label hold the label's colour and
-// something else). Usage: screenshot_check FILE.png LABEL...
-// The labels come from FILE.png.labels.tsv, written beside the screenshot.
+// something else). Usage: screenshot_check FILE.png [LABEL | --any-label | --differs-from OTHER.png]...
+// The labels come from FILE.png.labels.tsv, written beside the screenshot. --differs-from fails
+// when the picture is nearly the same as another one (a screen that did not change).
 #include <stb_image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -79,6 +81,35 @@ int main(int argc, char** argv) {
   const auto labels = ReadLabels(std::string(argv[1]) + ".labels.tsv");
   for (int i = 2; i < argc; ++i) {
     const std::string want = argv[i];
+    if (want == "--differs-from" && i + 1 < argc) {
+      const char* other = argv[++i];
+      int ow = 0, oh = 0, on = 0;
+      unsigned char* op = stbi_load(other, &ow, &oh, &on, 3);
+      if (!op) {
+        std::fprintf(stderr, "%s: cannot read the image: %s\n", other, stbi_failure_reason());
+        ++failures;
+        continue;
+      }
+      // The share of pixels that differ clearly; a screen that changed differs in many.
+      long changed = 0, compared = 0;
+      if (ow == w && oh == h)
+        for (int y = 0; y < h; y += step)
+          for (int x = 0; x < w; x += step) {
+            const unsigned char* a = at(x, y);
+            const unsigned char* b = op + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 48;
+            ++compared;
+          }
+      const double share = compared ? static_cast<double>(changed) / static_cast<double>(compared) : 1.0;
+      stbi_image_free(op);
+      if (share < 0.05) {
+        std::fprintf(stderr, "%s: nearly the same as %s (%.1f %% of pixels differ)\n", argv[1], other, share * 100);
+        ++failures;
+      } else {
+        std::printf("%s: differs from %s in %.1f %% of pixels\n", argv[1], other, share * 100);
+      }
+      continue;
+    }
     const bool any = want == "--any-label";
     bool found = false, shown = false;
     for (const Label& l : labels) {

@@ -273,6 +273,7 @@ void GamePlayController::Register(engine::TypeBuilder<GamePlayController>& t) {
       .Field("MissionCompetedCoin", &G::MissionCompetedCoin)
       .Field("rewardsxtext", &G::rewardsxtext)
       .Field("ReawrdInfoText", &G::ReawrdInfoText)
+      .Field("lossReasonText", &G::lossReasonText)
       .Field("Reward2xButton", &G::Reward2xButton)
       .Field("skipLevelButton", &G::skipLevelButton)
       .Field("CheckpointM2Desert", &G::CheckpointM2Desert)

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/run_context.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
@@ -112,6 +113,8 @@ class GamePlayController : public engine::Component {
   Ref<engine::Image> nosFillBar, nosFillBarSteering;
   ObjectRef airFlow;
   Ref<engine::Text> MissionCompetedCoin, rewardsxtext, ReawrdInfoText;
+  /// The failed popup's line saying why the mission was lost (written by ShowlosePanel).
+  Ref<engine::Text> lossReasonText;
   ObjectRef Reward2xButton, skipLevelButton, CheckpointM2Desert, AIcar1M2D, AIcar2M2D, explosion,
       particaleslevelcomplete, particaleVictory, particaleLoss;
 
@@ -179,6 +182,9 @@ class GamePlayController : public engine::Component {
   void ShowVictoryPanel();
   /// Loses the mission: HUD down, vehicle braking, missions off; Levelfailed 4 s later.
   void ShowlosePanel();
+  /// Why the mission just lost was lost, from the state ShowlosePanel finds: obstacles hit, the
+  /// bomb's speed, the police car's hits, damage, the countdown, or else a rival first at the finish.
+  std::string LossReason() const;
   /// 4 s after a win: pay, show the complete popup, pace an interstitial.
   void LevelComplete();
   /// 4 s after a loss: show the failed popup, pace an interstitial.
@@ -257,8 +263,13 @@ class GamePlayController : public engine::Component {
   engine::GameObject* SelectedCar() { return CarAt(SelectedSlot()); }
 
  private:
+  engine::Routine HomeBehindInterstitial();
   /// A mission was accepted in this scene (its countdown is one the player drove against).
   bool missionAccepted_ = false;
+  /// The mission's AI vehicles, held at their start points while its intro has the screen.
+  std::vector<engine::Ref<engine::GameObject>> heldOpponents_;
+  void HoldOpponents(engine::GameObject& mission);
+  void ReleaseOpponents();
   /// Control schemes as "Controls" stores them.
   enum class Scheme { SteeringWheel = 1, TouchButtons = 2, Tilt = 3 };
 

@@ -13,6 +13,9 @@
 #include "game/gameplay/game_play_controller.h"
 #include "game/gameplay/mission_open.h"
 #include "game/services/analytics_events.h"
+#include "game/world/disabale_cutscene.h"
+#include "platform/vehicles/vehicle_ai_driver.h"
+#include "platform/vehicles/vehicle_controller.h"
 
 namespace torvane::game {
 
@@ -126,6 +129,8 @@ void GamePlayController::AcceptMission() {
   GameObject* mission = MissionAt(mId);
   if (mission) mission->SetActive(true);
   missionAccepted_ = true;
+  // The intro has the screen: rivals wait for the player to have it.
+  if (mission && fromMenu == 1) HoldOpponents(*mission);
   ClickSound();
 
   if (InScene(scenes::kForestEnvironment) && mId == 10) BombActive = true;
@@ -245,6 +250,27 @@ void GamePlayController::delayPolicecar() {
   if (MissionLevelNumber() == 5) SetShown(policecar, true);
 }
 
-void GamePlayController::delayCamera() { SetShown(MainCamera, true); }
+void GamePlayController::delayCamera() {
+  SetShown(MainCamera, true);
+  ReleaseOpponents();
+}
+
+void GamePlayController::HoldOpponents(GameObject& mission) {
+  // Only an intro that plays hands the screen over at its end (delayCamera).
+  if (!mission.GetComponentInChildren<DisabaleCutscene>()) return;
+  for (platform::VehicleAiDriver* ai : mission.GetComponentsInChildren<platform::VehicleAiDriver>(true)) {
+    auto* vehicle = ai->GetComponent<platform::VehicleController>();
+    if (!vehicle || vehicle->playerInput) continue;
+    vehicle->controlEnabled = false;
+    heldOpponents_.emplace_back(vehicle->gameObject());
+  }
+}
+
+void GamePlayController::ReleaseOpponents() {
+  for (const engine::Ref<GameObject>& held : heldOpponents_)
+    if (GameObject* o = held.get())
+      if (auto* vehicle = o->GetComponent<platform::VehicleController>()) vehicle->controlEnabled = true;
+  heldOpponents_.clear();
+}
 
 }  // namespace torvane::game

@@ -1,6 +1,7 @@
 // Level outcome: win and loss, the delayed payment and popups with their advert pacing, and
 // the ways out of a level (next, restart, retry, skip, double reward, home).
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "engine/log/log.h"
@@ -99,7 +100,20 @@ void GamePlayController::showInterLevelComplete() {
   RequestInterstitial(action, action);
 }
 
+std::string GamePlayController::LossReason() const {
+  // Obstacle hits count two at a time up to 50 (PlayerVehicleHooks).
+  if (counterhit >= 50) return "You hit too many obstacles.";
+  if (BombBlast) return "You slowed down to 70 km/h and the bomb went off.";
+  const engine::Image* health = HealthBar.get();
+  if (health && health->gameObject()->activeInHierarchy() && health->fillAmount() < 0.999f)
+    return policecar && policecar->activeInHierarchy() ? "The police caught you." : "Your car took too much damage.";
+  const engine::GameObject* countdown = timeHolder.get();
+  if (countdown && countdown->activeInHierarchy() && currentTime <= 0) return "Time ran out.";
+  return "A rival reached the finish first.";
+}
+
 void GamePlayController::ShowlosePanel() {
+  SetLabel(lossReasonText, LossReason());
   if (SoundManager* sounds = SoundManager::Instance.get()) sounds->OnLevelLoss();
   counterhit = 0;
   // A new player cannot skip.
@@ -251,8 +265,22 @@ void GamePlayController::Home() {
 
 void GamePlayController::onClickHomeFTUE() {
   LogEvent(events::kUserHomeButtonFtue);
-  const std::function<void()> home = Bound(&GamePlayController::Home);
-  RequestInterstitial(home, home);
+  StartCoroutine(HomeBehindInterstitial());
+}
+
+// The advert manager answers only an interstitial that failed to load or was shown; offline, with
+// no manager or with an advert that could not show it says nothing, and home is still where the
+// button leads.
+engine::Routine GamePlayController::HomeBehindInterstitial() {
+  auto gone = std::make_shared<bool>(false);
+  const Ref<GamePlayController> self(this);
+  const std::function<void()> home = [self, gone] {
+    if (*gone) return;
+    *gone = true;
+    if (GamePlayController* live = self.get()) live->Home();
+  };
+  if (AdManager* ads = AdManager::Instance.get()) co_await ads->RequestInterstitialAd(home, home);
+  home();
 }
 
 void GamePlayController::LevelCompleteHomeForEvent() { LogEvent(events::kUserClickCompleteHome); }

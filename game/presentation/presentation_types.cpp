@@ -7,11 +7,14 @@
 #include "game/presentation/desertwindmil.h"
 #include "game/presentation/destroy_object.h"
 #include "game/presentation/rotate.h"
+#include "game/presentation/settings_screen.h"
+#include "game/presentation/speedometer.h"
 #include "game/presentation/stoppopup.h"
 #include "game/presentation/test.h"
 #include "game/presentation/texture_offset.h"
 #include "game/presentation/tool_tip.h"
 #include "game/presentation/touch_rotation.h"
+#include "game/presentation/tutorial_lessons.h"
 
 namespace torvane::game {
 
@@ -26,6 +29,9 @@ void RegisterPresentationTypes() {
   engine::RegisterComponent<stoppopup>("stoppopup");
   engine::RegisterComponent<ToolTip>("ToolTip");
   engine::RegisterComponent<Test>("Test");
+  engine::RegisterComponent<Speedometer>("Speedometer");
+  engine::RegisterComponent<SettingsScreen>("SettingsScreen");
+  engine::RegisterComponent<TutorialLessons>("TutorialLessons");
 }
 
 }  // namespace torvane::game

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/app/application.h"
 #include "platform/http/http_client.h"
 
 namespace torvane::game {
@@ -12,6 +13,11 @@ using platform::HttpClient;
 using platform::HttpResult;
 
 void CheckInternet::Start() { StartCoroutine(CheckInternetConnection()); }
+
+std::string CheckInternet::ProbeAddress() const {
+  if (!probeUrl.empty()) return probeUrl;
+  return std::string(engine::Application::isMobilePlatform() ? kPhoneProbePage : kDesktopProbeAddress);
+}
 
 engine::Routine CheckInternet::CheckInternetConnection() {
   for (;;) {
@@ -29,7 +35,7 @@ engine::Routine CheckInternet::CheckConnection() {
     HttpResult::Outcome outcome = HttpResult::Outcome::ConnectionError;
   };
   auto probe = std::make_shared<Probe>();
-  HttpClient::Current().Get(probeUrl, [probe](const HttpResult& result) {
+  HttpClient::Current().Get(ProbeAddress(), [probe](const HttpResult& result) {
     probe->outcome = result.outcome;
     probe->done = true;
   });

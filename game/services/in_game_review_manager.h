@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/core/run_context.h"
 #include "engine/core/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"

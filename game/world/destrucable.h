@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/run_context.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/run_context.h"
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -110,13 +112,15 @@ struct AnalyticsService::Impl {
   mutable std::mutex mutex;
   DependencyStatus dependencyStatus = DependencyStatus::Available;
   bool collection = true;
-  std::vector<AnalyticsEvent> events;
+  std::deque<AnalyticsEvent> events;  // the most recent kMaxKeptEvents
   uint64_t nextSeq = 1;
   std::map<std::string, std::string> userProperties;
   std::vector<std::string> reservedPrefixes{"ga_"};
 
   std::string journalPath;
   std::ofstream journal;
+  std::uintmax_t journalBytes = 0;  // of the open file
+  std::uintmax_t journalLimit = kMaxJournalBytes;
   bool journalFailureLogged = false;
 
   uint64_t nextSubscription = 1;
@@ -131,6 +135,28 @@ struct AnalyticsService::Impl {
     journalFailureLogged = true;
   }
 
+  /// The full journal becomes JOURNAL.1 (replacing the one before) and a new one starts, so that
+  /// a long session keeps at most two files of the limit's size.
+  bool Rotate() {
+    journal.close();
+    std::error_code ec;
+    std::filesystem::rename(journalPath, journalPath + ".1", ec);
+    if (ec) {
+      JournalFailure("could not be rotated (" + ec.message() + ")");
+      return false;
+    }
+    journal.clear();
+    journal.open(journalPath, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!journal.is_open()) {
+      JournalFailure("cannot be opened for appending");
+      return false;
+    }
+    journalBytes = 0;
+    Log::Infof("Analytics journal {} reached {} bytes; the older events are in {}.1", journalPath, journalLimit,
+               journalPath);
+    return true;
+  }
+
   void AppendToJournal(const AnalyticsEvent& e, const std::optional<TypedParam>& param) {
     if (journalPath.empty()) return;
     if (!journal.is_open()) {
@@ -142,17 +168,22 @@ struct AnalyticsService::Impl {
         JournalFailure("cannot be opened for appending");
         return;
       }
+      journalBytes = std::filesystem::file_size(path, ec);
+      if (ec) journalBytes = 0;
     }
     json params = json::object();
     if (param) params[param->name] = param->value;
     const json line = {{"name", e.name}, {"params", params}, {"seq", e.seq}, {"time", UtcTimestamp()}};
     // Names and values come from game data; a stray byte that is not UTF-8 must not cost the line.
-    journal << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
+    if (journalBytes > 0 && journalBytes + text.size() > journalLimit && !Rotate()) return;
+    journal << text;
     journal.flush();
     if (!journal) {
       JournalFailure("could not be written");
       return;
     }
+    journalBytes += text.size();
     journalFailureLogged = false;
   }
 
@@ -181,6 +212,7 @@ struct AnalyticsService::Impl {
     e.seq = nextSeq++;
     AppendToJournal(e, param);
     events.push_back(std::move(e));
+    if (events.size() > kMaxKeptEvents) events.pop_front();
   }
 };
 
@@ -269,7 +301,7 @@ std::map<std::string, std::string> AnalyticsService::UserProperties() const {
 
 std::vector<AnalyticsEvent> AnalyticsService::Events() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->events;
+  return {impl_->events.begin(), impl_->events.end()};
 }
 
 void AnalyticsService::ClearEvents() {
@@ -283,6 +315,11 @@ void AnalyticsService::SetJournalPath(std::string path) {
   impl_->journal.clear();
   impl_->journalPath = std::move(path);
   impl_->journalFailureLogged = false;
+}
+
+void AnalyticsService::SetJournalLimit(std::uintmax_t bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->journalLimit = std::max<std::uintmax_t>(bytes, 1);
 }
 
 void AnalyticsService::SetReservedPrefixes(std::vector<std::string> prefixes) {

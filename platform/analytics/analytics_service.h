@@ -48,6 +48,10 @@ class AnalyticsService {
   static constexpr size_t kMaxStringValueLength = 100;
   static constexpr size_t kMaxUserPropertyNameLength = 24;
   static constexpr size_t kMaxUserPropertyValueLength = 36;
+  /// Events kept in memory: the most recent ones, so that a long session does not grow.
+  static constexpr size_t kMaxKeptEvents = 1'000;
+  /// The journal's size at which it becomes JOURNAL.1 and a new one starts.
+  static constexpr std::uintmax_t kMaxJournalBytes = 4u << 20;
 
   AnalyticsService();
   ~AnalyticsService();
@@ -82,13 +86,15 @@ class AnalyticsService {
   void SetUserProperty(const std::string& name, const std::string& value);
   std::map<std::string, std::string> UserProperties() const;
 
-  /// Recorded events, oldest first.
+  /// The most recent kMaxKeptEvents recorded events, oldest first.
   std::vector<AnalyticsEvent> Events() const;
   /// Forgets the in-memory events; the journal keeps its lines.
   void ClearEvents();
 
-  /// Appends each later event to this file as one JSON line; empty stops journaling.
+  /// Appends each later event to this file as one JSON line; empty stops journaling. At the
+  /// limit (kMaxJournalBytes unless set) the file is renamed to PATH.1 and a new one begun.
   void SetJournalPath(std::string path);
+  void SetJournalLimit(std::uintmax_t bytes);
 
   /// Names may not start with these; the default list holds "ga_", the rest comes from the service's terms.
   void SetReservedPrefixes(std::vector<std::string> prefixes);

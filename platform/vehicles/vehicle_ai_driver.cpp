@@ -70,7 +70,15 @@ VehicleAiDriver::Aim VehicleAiDriver::AimAt(const VehicleController& v, const Ve
   const float bearing = std::atan2(local.x, local.z) * kRadToDeg;
   const float lock = std::max(1.0f, v.maxSteerAngle);
   const float turn = std::min(1.0f, std::fabs(bearing) / 90.0f);
-  const float wanted = cruiseSpeedKmh + (cornerSpeedKmh - cruiseSpeedKmh) * turn;
+  float wanted = cruiseSpeedKmh + (cornerSpeedKmh - cruiseSpeedKmh) * turn;
+  // No faster than the tyres can turn the car onto the waypoint: the circle through it has radius
+  // d / (2 sin bearing); beyond that speed the car would circle the waypoint for ever.
+  const float distance = glm::length(to);
+  const float sine = std::fabs(std::sin(bearing / kRadToDeg));
+  if (sine > 0.05f && v.frictionSlip > 0) {
+    const float radius = distance / (2 * sine);
+    wanted = std::min(wanted, std::max(15.0f, std::sqrt(0.8f * v.frictionSlip * 9.81f * radius) * 3.6f));
+  }
   const float speed = v.forwardSpeedKmh();
   Aim aim{{}, bearing, wanted};
   aim.input.steer = std::clamp(bearing / lock, -1.0f, 1.0f);
@@ -83,7 +91,14 @@ VehicleAiDriver::Aim VehicleAiDriver::AimAt(const VehicleController& v, const Ve
   return aim;
 }
 
-void VehicleAiDriver::OnCollisionEnter(const Collision& collision) { pushingABody_ = collision.rigidbody != nullptr; }
+void VehicleAiDriver::OnCollisionEnter(const Collision& collision) {
+  pushingABody_ = collision.rigidbody != nullptr;
+  // a chaser that struck a vehicle lets go of it, to come at it again
+  if (pushingABody_ && backOffAfterContact > 0 && enabled() && phase_ == Phase::Drive && !collision.rigidbody->isKinematic()) {
+    phase_ = Phase::FallBack;
+    fallBackTime_ = 0;
+  }
+}
 
 void VehicleAiDriver::Reached(const Vec3& waypoint) {
   respawnPoint_ = waypoint;
@@ -174,6 +189,17 @@ void VehicleAiDriver::FixedUpdate() {
       }
     }
   }
+  if (phase_ == Phase::FallBack) {
+    fallBackTime_ += dt;
+    if (fallBackTime_ >= backOffAfterContact) {
+      phase_ = Phase::Drive;
+    } else {
+      VehicleInput back;
+      back.brake = 1;  // slows a moving car; at a standstill it backs away
+      v->SetDriverInput(back);
+      return;
+    }
+  }
   if (phase_ == Phase::Reverse) {
     reverseTime_ += dt;
     if (reverseTime_ >= reverseSeconds || glm::distance(t.position(), reverseFrom_) > kBackOffDistance) {
@@ -198,6 +224,7 @@ void VehicleAiDriver::Register(TypeBuilder<VehicleAiDriver>& t) {
       .Field("cornerSpeedKmh", &A::cornerSpeedKmh)
       .Field("reachDistance", &A::reachDistance)
       .Field("useNitrous", &A::useNitrous)
+      .Field("backOffAfterContact", &A::backOffAfterContact)
       .Field("recover", &A::recover)
       .Field("stuckSeconds", &A::stuckSeconds)
       .Field("reverseSeconds", &A::reverseSeconds)

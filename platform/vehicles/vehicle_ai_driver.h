@@ -36,6 +36,10 @@ class VehicleAiDriver : public engine::Component {
   /// win would; the vehicle's nitrous rules decide whether there is any left.
   bool useNitrous = false;
 
+  /// Seconds a chaser falls back after it touches another vehicle, so that it can strike again
+  /// (braking, which at a standstill backs it away); 0 keeps pressing on what it caught.
+  float backOffAfterContact = 0;
+
   bool recover = true;
   /// Seconds.
   float stuckSeconds = 1.5f;
@@ -65,9 +69,9 @@ class VehicleAiDriver : public engine::Component {
   Aim AimAt(const VehicleController& v, const engine::Vec3& target) const;
   void Reached(const engine::Vec3& waypoint);
 
-  enum class Phase { Drive, Reverse };
+  enum class Phase { Drive, Reverse, FallBack };
   Phase phase_ = Phase::Drive;
-  float stuckTime_ = 0, flippedTime_ = 0, reverseTime_ = 0;
+  float stuckTime_ = 0, flippedTime_ = 0, reverseTime_ = 0, fallBackTime_ = 0;
   float reverseSteer_ = 0;
   int triesSinceProgress_ = 0;
   bool pushingABody_ = false;  // the last thing touched has a body: a car being pushed is no wall

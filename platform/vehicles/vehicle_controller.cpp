@@ -148,7 +148,12 @@ void VehicleController::Awake() {
 
 float VehicleController::steerLock(float forwardSpeed) const {
   const float speedShare = std::clamp(std::fabs(forwardSpeed) * kKmhPerMs / std::max(1.0f, maxSpeedKmh), 0.0f, 1.0f);
-  return maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedShare;
+  const float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speedShare;
+  // No more lock than the tyres can carry: past it the front slides and the car ploughs on.
+  const float v2 = forwardSpeed * forwardSpeed;
+  if (v2 < 1e-3f || !(frictionSlip > 0)) return lock;
+  const float gripLock = std::atan(wheelbase_ * frictionSlip * kGravity / v2) * kRadToDeg;
+  return std::min(lock, gripLock);
 }
 
 float VehicleController::playerSteerShare(float forwardSpeed) const {

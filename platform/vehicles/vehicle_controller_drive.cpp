@@ -202,9 +202,12 @@ void VehicleController::Step(double dt) {
     btWheelInfo& info = v.getWheelInfo(i);
     const bool locked = w && w->handbrake && input_.handbrake;
     v.applyEngineForce(w && w->powered && powered > 0 ? direction_ * force / static_cast<float>(powered) : 0.0f, i);
-    v.setBrake(std::max(brakeImpulse, locked ? handbrakeForce * step : 0.0f), i);
-    v.setSteeringValue(w && w->steered ? sim_->steerAngle : 0.0f, i);
     info.m_frictionSlip = locked ? frictionSlip * handbrakeGrip : frictionSlip;
+    // Bullet lets a braked wheel stop the car harder than its tyre could hold the road; a wheel
+    // brakes at most as hard as its load and grip allow, as an anti-lock system would keep it.
+    const float grip = static_cast<float>(info.m_wheelsSuspensionForce) * step * static_cast<float>(info.m_frictionSlip);
+    v.setBrake(std::min(std::max(brakeImpulse, locked ? handbrakeForce * step : 0.0f), std::max(0.0f, grip)), i);
+    v.setSteeringValue(w && w->steered ? sim_->steerAngle : 0.0f, i);
   }
   v.updateVehicle(static_cast<btScalar>(dt));
   for (int i = 0; i < v.getNumWheels(); ++i)

@@ -71,6 +71,9 @@ TEST(ScenarioRunnerTest, FailuresNameFileAndLineAndSetExitStatus) {
       {"", ": no expectation", "0 passed, 1 failed"},
       {"prefs set A 1\n", ": no expectation", "0 passed, 1 failed"},
       {"load NoSuchScene\nexpect prefs A absent\n", ":1: scene NoSuchScene cannot be loaded: ", "1 passed, 1 failed"},
+      // A float field holds what a float can: 1e300 would be stored as inf.
+      {"boot\nset Loading.waitTime 1e300\nexpect field Loading.waitTime < 1000\n",
+       ":2: cannot set Loading.waitTime: number out of range for a 32-bit float: 1e+300", "1 passed, 1 failed"},
   };
   for (const auto& c : cases) {
     const auto r = RunScenario(c.script);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +132,19 @@ TEST_F(StartupRefusalTest, ASecondGameOnOneDataDirectoryRefusesToStart) {
   EXPECT_EQ(second.status, 2) << second.output;
   EXPECT_NE(second.output.find("Torvane is already running with " + data.string() + "\n"), std::string::npos)
       << second.output;
+
+  // Deleting the lock file under the running game lets no one in, and the game notices.
+  ASSERT_TRUE(fs::remove(data / "torvane.lock"));
+  const auto third = RunGame("--headless --seconds 0.05 --data-dir " + data.string());
+  EXPECT_EQ(third.status, 2) << third.output;
+  bool relocked = false;
+  for (int i = 0; i < 100 && !relocked; ++i) {
+    std::ifstream log(data / "torvane.log");
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    relocked = fs::exists(data / "torvane.lock") && text.find("torvane.lock was removed or replaced") != std::string::npos;
+    if (!relocked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(relocked) << "the running game locks a new torvane.lock and logs it";
 
   ::kill(first, SIGKILL);
   int status = 0;

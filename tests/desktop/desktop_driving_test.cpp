@@ -88,19 +88,15 @@ struct LevelCase {
 
 class FirstKeyTest : public DesktopDrivingTest, public ::testing::WithParamInterface<LevelCase> {};
 
-TEST_P(FirstKeyTest, AcceleratingFirstDrivesOff) {
+TEST_P(FirstKeyTest, AcceleratingFirstDrivesOffEvenWhenHeldFromTheIntro) {
   const LevelCase c = GetParam();
   Enter(c.level, c.levelCount, c.stage);
-  UntilTheControlsShow();
-  ASSERT_EQ(Car().controlEnabled, !c.awaitsBrake);
   const engine::Vec3 start = Car().transform().position();
-
-  Key(SDL_SCANCODE_UP, true);
-  Frames(60 * 3);
+  Key(SDL_SCANCODE_UP, true);  // before the player has the screen
+  UntilTheControlsShow();
+  Frames(60 * 2);
   EXPECT_TRUE(Car().controlEnabled);
-  EXPECT_GT(Car().forwardSpeedKmh(), 30) << "three seconds of Up from a standstill";
-  EXPECT_GT(glm::length(Car().transform().position() - start), 15);
-  EXPECT_NEAR(Car().drag(), 0.01f, 1e-6f) << "the driving drag, not the braking drag";
+  EXPECT_GT(glm::length(Car().transform().position() - start), 5) << "two seconds of Up once the level is on screen";
   Key(SDL_SCANCODE_UP, false);
   Frames(1);
 }

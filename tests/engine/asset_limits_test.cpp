@@ -13,6 +13,7 @@
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/wav_clips.h"
 #include "engine/core/asset_file.h"
+#include "engine/input/input_bindings.h"
 #include "engine/log/log.h"
 #include "engine/render/materials.h"
 #include "engine/scene/tag.h"
@@ -121,6 +122,12 @@ TEST_F(AssetLimitsTest, EveryAssetKindRefusesWhatIsNotASmallRegularFile) {
        [](const fs::path& dir) { return ProjectTags::Load(dir / "settings" / "tags.json"); }, "a tag list file may hold"},
       {"sound", "audio/horn.wav", [](const fs::path& dir) { return WavClips::LoadFolder(dir / "audio") > 0; },
        "a sound file may hold"},
+      {"bindings", "settings/bindings.json",
+       [](const fs::path& dir) {
+         InputBindings b;
+         return InputBindings::Load(dir / "settings" / "bindings.json", b);
+       },
+       "a bindings file may hold"},
       {"scene", "scenes/Level.scene.json",
        [](const fs::path& dir) {
          World world;

@@ -858,5 +858,39 @@ TEST_F(EngineComponentsTest, PauseReachesActiveComponentsAndLinksGoThroughTheHoo
   Application::Reset();
 }
 
+// Only web links and the stores' own reach the system opener; the rest stop with a warning.
+TEST_F(EngineComponentsTest, OnlyWebAndStoreLinksAreOpened) {
+  struct Case {
+    const char* url;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"https://example.org/privacy", true},
+      {"HTTP://example.org", true},
+      {"market://details?id=org.torvane", true},
+      {"itms-apps://apps.apple.com/app/id6400000000", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"--help", false},
+      {"-e https://example.org", false},
+      {"https:", false},
+      {"httpsx://example.org", false},
+      {"https://example.org/\nsecond line", false},
+      {"mailto:someone@example.org", false},
+      {"  https://example.org", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::string url = c.url;
+    std::vector<std::string> opened;
+    Application::SetOpenUrlHandler([&](const std::string& u) { opened.push_back(u); });
+    Log::Clear();
+    Application::OpenURL(url);
+    EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
+    EXPECT_EQ(Log::Contains("OpenURL refused"), !c.opened);
+  }
+  Application::Reset();
+}
+
 }  // namespace
 }  // namespace torvane::engine

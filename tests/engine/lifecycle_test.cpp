@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/world.h"
 
@@ -161,8 +162,16 @@ TEST_F(LifecycleTest, InvokeSurvivesDeactivationAndDropsOnDestroy) {
 
 TEST_F(LifecycleTest, InvokeOfUnknownNameIsLoggedNotRun) {
   Recorder* r = Make("u");
+  Log::Clear();
   r->Invoke("NoSuchMethod", 0);
   EXPECT_FALSE(r->IsInvoking());
+  const std::vector<LogLine> lines = Log::Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, LogLevel::Error);
+  EXPECT_NE(lines[0].text.find("has no operation named NoSuchMethod"), std::string::npos) << lines[0].text;
+  EXPECT_NE(lines[0].text.find(r->gameObject()->Path()), std::string::npos) << lines[0].text;
+  for (int i = 0; i < 3; ++i) world.RunFrame(1.0 / 60);
+  EXPECT_EQ(r->invoked, 0);
 }
 
 TEST_F(LifecycleTest, InvokeUsesScaledTime) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/per_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
 
@@ -194,6 +197,51 @@ TEST_F(NavMeshTest, GeometryAndSettingsBeyondWhatAMeshHoldsAreRefusedWithTheReas
     NavPath path;
     EXPECT_FALSE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
   }
+}
+
+// A mesh built once is kept by its geometry: another world with the same scene loads it instead of
+// building it, with the same paths; other geometry builds its own; a damaged file is built again.
+TEST_F(NavMeshTest, BuiltMeshesAreCachedByTheirGeometryAndADamagedCacheIsRebuilt) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("torvane-navcache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  std::filesystem::remove_all(dir);
+  auto pathIn = [&](World& w, Vec3 crateAt, bool& fromCache) {
+    NavMeshWorld& nav = *PerWorld<NavMeshWorld>::Find(w);
+    nav.SetCacheFolder(dir);
+    Block("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    Block("Crate", crateAt, {4, 2, 4});
+    NavPath path;
+    EXPECT_TRUE(NavMesh::CalculatePath({-10, 0, 0}, {10, 0, 0}, path));
+    fromCache = nav.lastFromCache();
+    return path.corners;
+  };
+  bool fromCache = true;
+  const std::vector<Vec3> built = pathIn(world, {0, 1, 0}, fromCache);
+  EXPECT_FALSE(fromCache);
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  {
+    World again;
+    EXPECT_EQ(pathIn(again, {0, 1, 0}, fromCache), built);
+    EXPECT_TRUE(fromCache) << "the same geometry was built again";
+  }
+  {
+    World moved;
+    pathIn(moved, {3, 1, 0}, fromCache);
+    EXPECT_FALSE(fromCache) << "other geometry took the first scene's mesh";
+  }
+  for (const std::string& damage : {std::string("TVNM"), std::string(4096, '\x5a')}) {
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << damage;
+    World damaged;
+    EXPECT_EQ(pathIn(damaged, {0, 1, 0}, fromCache), built);
+    EXPECT_FALSE(fromCache);
+    World repaired;
+    EXPECT_EQ(pathIn(repaired, {0, 1, 0}, fromCache), built);
+    EXPECT_TRUE(fromCache) << "the damaged file was not replaced by a whole one";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

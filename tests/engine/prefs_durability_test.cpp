@@ -221,6 +221,7 @@ TEST(PrefsDurabilityTest, WritesRefusedByAnotherProgramsLockSurviveAKill) {
   }
   sqlite3* foreign = nullptr;
   ASSERT_EQ(sqlite3_open((dir / SqlitePreferences::kFileName).c_str(), &foreign), SQLITE_OK);
+  sqlite3_busy_timeout(foreign, 5000);  // the game may still be opening the store
   ASSERT_EQ(sqlite3_exec(foreign, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   ASSERT_EQ(write(go[1], "g", 1), 1);
   char ack = 0;

@@ -503,14 +503,51 @@ TEST_F(PrefsSqliteTest, StoredValueOfAnUnusableTypeIsIgnoredButKept) {
             std::vector<std::string>{"1099511627776"});
 }
 
-TEST_F(PrefsSqliteTest, OrphanedLogIsSetAsideNotDiscarded) {
-  const fs::path wal = fs::path(dir_.db()) += "-wal";
-  WriteBytes(wal, "a log whose database went missing");
-  auto store = SqlitePreferences::Open(dir_.path());
-  ASSERT_NE(store, nullptr);
-  auto aside = FilesStartingWith(dir_.path(), "prefs.sqlite3.orphan-");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(ReadBytes(aside[0]), "a log whose database went missing");
+// A database file gone while its log or its backup stays is lost progress, not a new player.
+TEST_F(PrefsSqliteTest, AMissingDatabaseComesBackFromItsLogOrItsBackup) {
+  struct Case {
+    const char* what;
+    bool saved;    // a Save left a backup with everything
+    bool killed;   // the writer was killed, leaving its writes in the log
+  };
+  const Case cases[] = {{"the log is left", false, true}, {"the backup is left", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Log::SetEchoToStderr(false);
+      auto store = SqlitePreferences::Open(dir.path());
+      if (!store) _exit(2);
+      store->SetInt("CoinBalance", 6000);
+      store->SetString("LastRewardTime", "2026-12-24T10:00:00");
+      if (c.saved) store->Save();
+      if (c.killed) _exit(0);  // the log stays as the writes left it
+      store.reset();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const fs::path wal = fs::path(dir.db()) += "-wal";
+    ASSERT_EQ(fs::exists(wal), c.killed);
+    const std::string log = c.killed ? ReadBytes(wal) : std::string();
+    fs::remove(dir.db());
+
+    Log::Clear();
+    auto store = SqlitePreferences::Open(dir.path());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("CoinBalance"), 6000);
+    EXPECT_EQ(store->GetString("LastRewardTime"), "2026-12-24T10:00:00");
+    EXPECT_TRUE(store->Repaired());
+    EXPECT_TRUE(Log::Contains("the file is missing"));
+    if (c.killed) {
+      const auto kept = FilesStartingWith(dir.path(), "prefs.sqlite3.corrupt-");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(ReadBytes(kept[0]), log) << "the log is kept as it was";
+    }
+  }
 }
 
 // A full disk is simulated with a file-size limit in a child process, so the

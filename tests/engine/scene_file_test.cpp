@@ -334,6 +334,48 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+// A few small prefab files that instance each other ten times over would make millions of objects
+// (or components): the load counts them while it expands and refuses past the limit, creating nothing.
+TEST_F(SceneFileTest, PrefabFanOutPastTheObjectLimitIsRefusedBeforeAnythingIsCreated) {
+  // Prefabs NAME0..NAME7, each NAME(k) ten instances of NAME(k-1).
+  const auto fanOut = [&](const std::string& name, const std::string& leaf) {
+    Prefab(name + "0", R"({"root": )" + leaf + "}");
+    for (int k = 1; k < 8; ++k) {
+      std::string children;
+      for (int i = 0; i < 10; ++i) children += std::string(i ? "," : "") + R"({"prefab": ")" + name + std::to_string(k - 1) + R"("})";
+      Prefab(name + std::to_string(k), R"({"root": {"name": "Fan", "children": [)" + children + "]}}");
+    }
+  };
+  std::string manyComponents;
+  for (int i = 0; i < 100; ++i) manyComponents += std::string(i ? "," : "") + R"({"type": "SfPanel"})";
+  struct Case {
+    const char* what;
+    std::string name, leaf;
+    int level;  // the prefab the scene instances
+  };
+  const Case cases[] = {
+      {"10^7 objects from 8 files", "objects", R"({"name": "Leaf"})", 7},
+      {"10^7 components on 10^5 objects", "components", R"({"name": "Leaf", "components": [)" + manyComponents + "]}", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fanOut(c.name, c.leaf);
+    const std::string top = c.name + std::to_string(c.level);
+    Scene(c.name, R"({"objects": [{"prefab": ")" + top + R"("}]})");
+    Log::Clear();
+    const auto problem = files_->Validate(c.name);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_TRUE(problem->ends_with("the file would create more than 250000 objects or 1000000 components, counting prefab "
+                                   "instances"))
+        << *problem;
+    EXPECT_EQ(files_->InstantiatePrefab(top), nullptr);
+    EXPECT_EQ(world.objectCount(), 0u);
+  }
+  // Under the limit the same files load whole.
+  ASSERT_NE(files_->InstantiatePrefab("objects3"), nullptr);
+  EXPECT_EQ(world.objectCount(), 1111u);
+}
+
 TEST_F(SceneFileTest, DeepAndHugeFilesAreRefusedWithOneMessage) {
   Scene("Deepest", R"({"objects": [)" + Nested(256) + "]}");
   EXPECT_TRUE(files_->LoadInto("Deepest")) << testing::PrintToString(Errors());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ class WorldProbe : public Component {
 };
 const bool kProbeRegistered = RegisterComponent<WorldProbe>("TestWorldProbe");
 
-bool Holds(const std::vector<GameObject*>& list, const GameObject* o) {
+template <class List>
+bool Holds(const List& list, const GameObject* o) {
   return std::find(list.begin(), list.end(), o) != list.end();
 }
 
@@ -45,7 +47,7 @@ class TwoWorldsTest : public ::testing::Test {
     child->transform().SetParent(&parent->transform());
   }
   void ExpectBUntouched() {
-    EXPECT_EQ(b.roots(), std::vector<GameObject*>{bystander});
+    EXPECT_EQ(b.roots(), std::deque<GameObject*>{bystander});
     EXPECT_EQ(bystander->transform().childCount(), 0u);
   }
 };

@@ -474,22 +474,36 @@ TEST_F(GameplayTest, HomeAdvancesThePlayerStageOneStepAtMost) {
   }
 }
 
-TEST_F(GameplayTest, TheTutorialHomeButtonGoesHomeBehindAnInterstitialAndOfflineOnlyReports) {
-  PlayerPrefs::SetInt("GameSession", 1);
-  MakeServices(/*connected=*/false);
-  PlayerPrefs::SetInt("FromMenu", 1);
-  Enter("SnowEnvironment");
-  level.gpc->onClickHomeFTUE();
-  EXPECT_TRUE(Sent("user_home_button_ftue"));
-  RunFor(5);
-  EXPECT_EQ(PlayerPrefs::GetInt("GameSession"), 1);
-  EXPECT_FALSE(Shown(level.gpc->loadingPanel));
-
-  probe->isavailable = true;
-  level.gpc->onClickHomeFTUE();
-  RunFor(5);
-  EXPECT_EQ(PlayerPrefs::GetInt("GameSession"), 2);
-  EXPECT_TRUE(Shown(level.gpc->loadingPanel));
+// HOME in the tutorial always leads home: behind an interstitial when one can be had, at once when
+// offline, when there is no advert manager, or when the advert cannot be shown.
+TEST_F(GameplayTest, TheTutorialHomeButtonGoesHomeWithOrWithoutAnInterstitial) {
+  struct Case {
+    const char* what;
+    bool manager, connected, loads, shows;
+    std::size_t loadsAsked;
+  };
+  for (const Case& c : {Case{"offline", true, false, true, true, 0}, Case{"online", true, true, true, true, 1},
+                        Case{"advert fails to load", true, true, false, true, 1},
+                        Case{"advert cannot show", true, true, true, false, 1},
+                        Case{"no advert manager", false, true, true, true, 0}}) {
+    SCOPED_TRACE(c.what);
+    Relaunch();
+    PlayerPrefs::SetInt("GameSession", 1);
+    if (c.manager) {
+      MakeServices(c.connected);
+      ads::AdNetwork::Current().SetLoadSucceeds(c.loads);
+      ads::AdNetwork::Current().SetShowSucceeds(c.shows);
+    }
+    PlayerPrefs::SetInt("FromMenu", 1);
+    Enter("SnowEnvironment");
+    const std::size_t before = InterstitialLoads();
+    level.gpc->onClickHomeFTUE();
+    EXPECT_TRUE(Sent("user_home_button_ftue"));
+    RunFor(8);
+    EXPECT_EQ(InterstitialLoads() - before, c.loadsAsked);
+    EXPECT_EQ(PlayerPrefs::GetInt("GameSession"), 2);
+    EXPECT_TRUE(Shown(level.gpc->loadingPanel));
+  }
 }
 
 TEST_F(GameplayTest, TheHomeButtonsOfThePopupsReportTheirEvents) {

@@ -3,6 +3,7 @@
 #include "tests/game/menu_fixture.h"
 
 #include "engine/app/application.h"
+#include "engine/ui/text.h"
 #include "game/flow/links.h"
 #include "game/services/global_value.h"
 #include "game/services/store_links.h"
@@ -65,6 +66,33 @@ TEST_F(MenuTest, TheRatingPanelShowsOnceAndOnlyInTheThirdStage) {
   EXPECT_EQ(PlayerPrefs::GetInt("inGamerating", -1), 0);
   Enter();
   EXPECT_FALSE(Shown(menu.mc->inGameRating));
+}
+
+// The second stage opens at the second launch, finished tutorial or not: the welcome claims the
+// finished mission only when a level was reached.
+TEST_F(MenuTest, TheSecondStageWelcomeClaimsAFinishedMissionOnlyWhenOneWas) {
+  for (const int reached : {0, 1}) {
+    SCOPED_TRACE(reached);
+    Established(2, 0);
+    PlayerPrefs::SetInt("LevelCount", reached);
+    Enter();
+    GameObject* panel = menu.mc->acheivementPanel.get();
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(false);
+    GameObject* window = GameObject::Create("Window");
+    window->transform().SetParent(&panel->transform());
+    for (const char* name : {"Title", "Message"}) {
+      GameObject* o = GameObject::Create(name);
+      o->transform().SetParent(&window->transform());
+      o->AddComponent<engine::Text>();
+    }
+    panel->SetActive(true);
+    const std::string title = window->transform().Find("Title")->gameObject().GetComponent<engine::Text>()->text;
+    const std::string message = window->transform().Find("Message")->gameObject().GetComponent<engine::Text>()->text;
+    EXPECT_NE(message.find("garage and every mode are open"), std::string::npos) << message;
+    EXPECT_EQ(message.find("finished") != std::string::npos, reached == 1) << message;
+    EXPECT_EQ(title == "WELL DONE!", reached == 1) << title;
+  }
 }
 
 // RATE opens the game's store page of the platform it runs on, or the shared link when one is set.

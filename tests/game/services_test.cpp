@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "engine/app/application.h"
+#include "platform/http/stand_in_http_client.h"
 
 #include "tests/support/test_run.h"
 
@@ -256,6 +258,40 @@ TEST_F(CheckInternetTest, TheFlagFollowsEachProbesOutcome) {
     world.RunFrame(1.0 / 60);
   }
   client.CancelAll();
+}
+
+// Phones probe a public page; the desktop asks its advert stand-in, which the desktop's client
+// answers without the network, so an offline desktop has its adverts. An address in the scene wins.
+TEST_F(CheckInternetTest, EachPlatformProbesWhereItsAdvertsComeFrom) {
+  struct Case {
+    engine::RuntimePlatform platform;
+    std::string set, asked;
+  };
+  for (const Case& c : {Case{engine::RuntimePlatform::Android, "", "https://www.wikipedia.org/"},
+                        Case{engine::RuntimePlatform::IPhonePlayer, "", "https://www.wikipedia.org/"},
+                        Case{engine::RuntimePlatform::Editor, "", "torvane-adverts://status"},
+                        Case{engine::RuntimePlatform::Editor, "https://probe.example/", "https://probe.example/"}}) {
+    engine::Application::SetPlatform(c.platform);
+    auto offline = std::make_unique<platform::ScriptedHttpClient>();
+    offline->SetOnline(false);
+    platform::ScriptedHttpClient* network = offline.get();
+    platform::StandInHttpClient client(std::move(offline));
+    platform::HttpClient::SetCurrent(&client);
+    CheckInternet* probe = Place(c.set);
+    const bool standIn = c.asked.starts_with("torvane-adverts:");
+    EXPECT_TRUE(RunUntil(*probe, standIn)) << c.asked;
+    EXPECT_EQ(probe->ProbeAddress(), c.asked);
+    if (standIn) {
+      EXPECT_TRUE(network->Requests().empty()) << "the stand-in is asked without the network";
+    } else {
+      ASSERT_FALSE(network->Requests().empty());
+      EXPECT_EQ(network->Requests().front(), c.asked);
+    }
+    Destroy(probe->gameObject());
+    world.RunFrame(1.0 / 60);
+    platform::HttpClient::SetCurrent(nullptr);
+  }
+  engine::Application::SetPlatform(engine::RuntimePlatform::Editor);
 }
 
 TEST_F(CheckInternetTest, ATimeScaleOfZeroLetsTheRunningProbeFinishButHoldsTheNext) {

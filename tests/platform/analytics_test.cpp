@@ -191,6 +191,36 @@ TEST_F(AnalyticsServiceTest, JournalAppendsOneJsonLinePerEventInOrder) {
   for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].seq, i + 1);
 }
 
+// A long session keeps a bounded window of events in memory and at most two journal files of the
+// limit's size: the current one and the one before, every line whole and in order across both.
+TEST_F(AnalyticsServiceTest, MemoryKeepsARecentWindowAndTheJournalRotatesAtItsLimit) {
+  const fs::path path = dir_ / "analytics.jsonl";
+  service_.SetJournalPath(path.string());
+  service_.SetJournalLimit(4096);
+  const std::size_t total = AnalyticsService::kMaxKeptEvents + 500;
+  for (std::size_t i = 0; i < total; ++i) service_.LogEvent("tick", "n", static_cast<int64_t>(i));
+
+  const auto events = service_.Events();
+  ASSERT_EQ(events.size(), AnalyticsService::kMaxKeptEvents);
+  EXPECT_EQ(events.front().seq, total - AnalyticsService::kMaxKeptEvents + 1) << "the oldest go first";
+  EXPECT_EQ(events.back().seq, total);
+
+  const fs::path older = dir_ / "analytics.jsonl.1";
+  ASSERT_TRUE(fs::exists(older));
+  EXPECT_LE(fs::file_size(path), 4096u);
+  EXPECT_LE(fs::file_size(older), 4096u);
+  EXPECT_FALSE(fs::exists(dir_ / "analytics.jsonl.2"));
+  std::vector<std::string> lines = ReadLines(older);
+  const auto current = ReadLines(path);
+  lines.insert(lines.end(), current.begin(), current.end());
+  ASSERT_GT(lines.size(), 2u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_TRUE(json::accept(lines[i])) << lines[i];
+    EXPECT_EQ(json::parse(lines[i])["seq"], json::parse(lines.back())["seq"].get<std::size_t>() - (lines.size() - 1 - i));
+  }
+  EXPECT_EQ(json::parse(lines.back())["seq"], total);
+}
+
 TEST_F(AnalyticsServiceTest, JournalFailureIsReportedOnceAndEventsStayInMemory) {
   std::ofstream(dir_ / "plain_file") << "not a folder";
   std::vector<std::string> badPaths = {(dir_ / "plain_file" / "analytics.jsonl").string(), dir_.string()};
