@@ -14,6 +14,7 @@
 #include "engine/render/models.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_lists.h"
+#include "engine/render/render_mesh.h"
 #include "engine/render/render_settings.h"
 #include "engine/app/screen.h"
 #include "engine/scene/game_object.h"
@@ -109,7 +110,10 @@ void SceneCollector::Refresh(const World& world) {
   listedWorld_ = &world;
   listedRevision_ = revision;
   meshes_.clear();
+  ownMeshes_.clear();
   if (!lists) return;
+  for (const RenderMeshSource* source : lists->all<RenderMeshSource>())
+    if (const auto* owner = dynamic_cast<const Component*>(source)) ownMeshes_.push_back({source, owner});
   for (const MeshPrimitive* m : lists->all<MeshPrimitive>()) {
     MeshEntry e{m, const_cast<Rigidbody*>(BodyAbove(*m->gameObject())), nullptr, "", 0};
     e.materialName = m->materialName;
@@ -157,6 +161,7 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
   for (auto& b : out.batches) b.instances.clear();
   for (auto& b : out.mapBatches) b.instances.clear();
   for (auto& b : out.casterBatches) b.instances.clear();
+  out.ownMeshes.clear();
   out.lightColor = Vec3(0);
   out.lightDirection = Vec3(0, -1, 0);
   out.meshesSeen = out.meshesCulled = 0;
@@ -224,6 +229,9 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
   }
 
   Gather(out, world.time());
+  // Asked each frame: a rebuilt terrain hands over a new mesh (and revision).
+  for (const OwnMeshEntry& e : ownMeshes_)
+    if (const RenderMesh* mesh = e.source->renderMesh()) out.ownMeshes.push_back({mesh, e.owner->transform().localToWorldMatrix()});
 
   for (const ParticleSystem* ps : lists->all<ParticleSystem>())
     for (const auto& p : ps->particles()) {

@@ -16,6 +16,7 @@
 
 namespace torvane::engine {
 class Camera;
+class Component;
 class GameObject;
 class Light;
 class Material;
@@ -23,6 +24,7 @@ class MeshPrimitive;
 struct Model;
 class ModelRenderer;
 class RectTransform;
+class RenderMeshSource;
 class Rigidbody;
 }  // namespace torvane::engine
 
@@ -78,6 +80,11 @@ class SceneCollector {
     std::shared_ptr<const engine::Model> model;
     std::string modelName;
   };
+  /// A listed component drawing triangles of its own, and the component whose object places them.
+  struct OwnMeshEntry {
+    const engine::RenderMeshSource* source;
+    const engine::Component* owner;
+  };
   struct Body {
     const engine::Rigidbody* rigidbody;
     glm::mat4 toLocal;
@@ -106,6 +113,7 @@ class SceneCollector {
   std::size_t lastBatch_ = 0;
   std::vector<MeshEntry> meshes_;
   std::vector<ModelEntry> models_;
+  std::vector<OwnMeshEntry> ownMeshes_;
   std::vector<Body> bodies_;
   // Point lights' shown brightness: a flash set for a single frame fades out over a few more,
   // so that lightning reads as a flash and not a flicker.

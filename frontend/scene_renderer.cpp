@@ -19,8 +19,6 @@ using engine::Vec4;
 
 namespace {
 
-constexpr int kMaxPointLights = 8;
-
 const char* kFogGlsl = R"(
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -375,6 +373,7 @@ SceneRenderer::~SceneRenderer() {
   for (auto& shape : meshes_)
     for (auto& m : shape) drop(m);
   for (auto& m : modelMeshes_) drop(m);
+  for (auto& [key, own] : ownMeshes_) drop(own.mesh);
   drop(quad_);
   drop(billboard_);
   for (Target* t : {&shadowMap_, &scaled_}) {
@@ -489,7 +488,7 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
 }
 
 void SceneRenderer::UploadInstances(const SceneView& view) {
-  std::size_t total = 0;
+  std::size_t total = view.ownMeshes.size();
   for (const auto* list : {&view.batches, &view.mapBatches, &view.casterBatches})
     for (const auto& b : *list) total += b.instances.size();
   instanceOffsets_.assign(view.batches.size(), 0);
@@ -512,6 +511,74 @@ void SceneRenderer::UploadInstances(const SceneView& view) {
   upload(view.batches, instanceOffsets_);
   upload(view.mapBatches, mapOffsets_);
   upload(view.casterBatches, casterOffsets_);
+  ownOffset_ = offset;
+  std::vector<MeshInstance> own;
+  own.reserve(view.ownMeshes.size());
+  for (const OwnMesh& m : view.ownMeshes)
+    own.push_back({m.model, Vec4(m.mesh->color.r, m.mesh->color.g, m.mesh->color.b, m.mesh->color.a), Vec4(0, 0, 1, 1)});
+  if (!own.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(own.size() * sizeof(MeshInstance)),
+                    own.data());
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::OwnMeshOnGpu(const engine::RenderMesh& mesh) {
+  OwnGpuMesh& own = ownMeshes_[&mesh];
+  if (own.revision != mesh.revision || own.mesh.vao == 0) {
+    if (own.mesh.vao) {
+      glDeleteVertexArrays(1, &own.mesh.vao);
+      glDeleteBuffers(1, &own.mesh.vbo);
+      glDeleteBuffers(1, &own.mesh.ibo);
+    }
+    MeshData data;
+    data.vertices.reserve(mesh.positions.size());
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i)
+      data.vertices.push_back({mesh.positions[i], i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0),
+                               i < mesh.uvs.size() ? mesh.uvs[i] : engine::Vec2(0)});
+    data.indices = mesh.indices;
+    own.mesh = Upload(data, true);
+    own.revision = mesh.revision;
+  }
+  return own.mesh;
+}
+
+void SceneRenderer::DropUnusedOwnMeshes(const SceneView& view) {
+  for (auto it = ownMeshes_.begin(); it != ownMeshes_.end();) {
+    const bool used = std::any_of(view.ownMeshes.begin(), view.ownMeshes.end(),
+                                  [&](const OwnMesh& m) { return m.mesh == it->first && m.mesh->revision == it->second.revision; });
+    if (used) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &it->second.mesh.vao);
+    glDeleteBuffers(1, &it->second.mesh.vbo);
+    glDeleteBuffers(1, &it->second.mesh.ibo);
+    it = ownMeshes_.erase(it);
+  }
+}
+
+void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows,
+                                  float fogDensity, bool depthOnly) {
+  if (view.ownMeshes.empty()) return;
+  if (depthOnly) {
+    depthProgram_.Use();
+    SetMatrix(depthViewProj_, viewProj);
+  } else {
+    if (shadows) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    UseMeshProgram(meshPrograms_[shadows ? 2 : 0], view, viewProj, eye, fogDensity, NearestLights(view));
+  }
+  glDisable(GL_CULL_FACE);
+  for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
+    const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    SetInstanceAttributes(ownOffset_ + i * sizeof(MeshInstance));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    Count(mesh, 1);
+  }
 }
 
 void SceneRenderer::Draw(const SceneView& view, int width, int height) {
@@ -540,6 +607,7 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
+  DropUnusedOwnMeshes(view);
 }
 
 void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
@@ -572,6 +640,7 @@ void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
     Count(mesh, static_cast<long long>(b.instances.size()));
   }
+  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, true);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -603,6 +672,8 @@ void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int
   glDisable(GL_BLEND);
   const bool shadows = view.hasShadowMap && shadowMap_.fbo && quality_.shadowMapSize > 0;
   DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, false, shadows, view.fogDensity);
+  // The terrain lies under everything else, like the ground planes drawn last.
+  DrawOwnMeshes(view, viewProj, pass.eye, shadows, view.fogDensity, false);
   glDisable(GL_CULL_FACE);
   // The sky last among the opaque: the depth test leaves it only the pixels nothing covers.
   if (view.clearFlags == Flags::Skybox) DrawSky(view, viewProj);
@@ -645,6 +716,7 @@ void SceneRenderer::MinimapPass(const SceneView& view, const RenderPass& pass, i
   glDisable(GL_BLEND);
   // From high above, the haze would cover the whole map.
   DrawBatches(view, view.mapBatches, mapOffsets_, pass.projection * pass.view, pass.eye, false, false, 0);
+  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, false);
   if (!view.mapMarkers.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -677,24 +749,46 @@ void SceneRenderer::DrawSky(const SceneView& view, const glm::mat4& viewProj) {
   glDepthMask(GL_TRUE);
 }
 
+SceneRenderer::NearLights SceneRenderer::NearestLights(const SceneView& view) {
+  std::vector<PointLightView> sorted = view.pointLights;
+  std::sort(sorted.begin(), sorted.end(), [&](const PointLightView& a, const PointLightView& b) {
+    return glm::distance(a.position, view.eye) < glm::distance(b.position, view.eye);
+  });
+  NearLights near;
+  near.count = std::min<int>(NearLights::kMax, static_cast<int>(sorted.size()));
+  for (int i = 0; i < near.count; ++i) {
+    near.pos[i] = Vec4(sorted[static_cast<std::size_t>(i)].position, sorted[static_cast<std::size_t>(i)].range);
+    near.col[i] = sorted[static_cast<std::size_t>(i)].color;
+  }
+  return near;
+}
+
+void SceneRenderer::UseMeshProgram(const MeshProgram& prog, const SceneView& view, const glm::mat4& viewProj, Vec3 eye,
+                                   float fogDensity, const NearLights& lights) {
+  prog.program.Use();
+  SetMatrix(prog.viewProj, viewProj);
+  SetMatrix(prog.shadowViewProj, view.shadowViewProj);
+  Uniform3(prog.lightDir, view.lightDirection);
+  Uniform3(prog.lightColor, view.lightColor);
+  Uniform3(prog.ambSky, view.ambientSky);
+  Uniform3(prog.ambGround, view.ambientGround);
+  Uniform3(prog.fogColor, view.fogColor);
+  glUniform1f(prog.fogDensity, fogDensity);
+  Uniform3(prog.eye, eye);
+  glUniform1i(prog.pointCount, lights.count);
+  if (lights.count > 0) {
+    glUniform4fv(prog.pointPos, lights.count, glm::value_ptr(lights.pos[0]));
+    glUniform3fv(prog.pointColor, lights.count, glm::value_ptr(lights.col[0]));
+  }
+}
+
 void SceneRenderer::DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches,
                                 const std::vector<std::size_t>& offsets, const glm::mat4& viewProj, engine::Vec3 eye,
                                 bool transparent, bool shadows, float fogDensity) {
   bool any = false;
   for (const auto& b : batches) any = any || (b.transparent == transparent && !b.instances.empty());
   if (!any) return;
-  // The point lights nearest the camera.
-  std::vector<PointLightView> lights = view.pointLights;
-  std::sort(lights.begin(), lights.end(), [&](const PointLightView& a, const PointLightView& b) {
-    return glm::distance(a.position, view.eye) < glm::distance(b.position, view.eye);
-  });
-  const int count = std::min<int>(kMaxPointLights, static_cast<int>(lights.size()));
-  Vec4 pos[kMaxPointLights];
-  Vec3 col[kMaxPointLights];
-  for (int i = 0; i < count; ++i) {
-    pos[i] = Vec4(lights[static_cast<std::size_t>(i)].position, lights[static_cast<std::size_t>(i)].range);
-    col[i] = lights[static_cast<std::size_t>(i)].color;
-  }
+  const NearLights lights = NearestLights(view);
   if (shadows) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
@@ -710,21 +804,7 @@ void SceneRenderer::DrawBatches(const SceneView& view, const std::vector<MeshBat
     const MeshProgram& prog = meshPrograms_[(tex ? 1u : 0u) + (shadows && b.inShadowRange ? 2u : 0u)];
     if (&prog != current) {
       current = &prog;
-      prog.program.Use();
-      SetMatrix(prog.viewProj, viewProj);
-      SetMatrix(prog.shadowViewProj, view.shadowViewProj);
-      Uniform3(prog.lightDir, view.lightDirection);
-      Uniform3(prog.lightColor, view.lightColor);
-      Uniform3(prog.ambSky, view.ambientSky);
-      Uniform3(prog.ambGround, view.ambientGround);
-      Uniform3(prog.fogColor, view.fogColor);
-      glUniform1f(prog.fogDensity, fogDensity);
-      Uniform3(prog.eye, eye);
-      glUniform1i(prog.pointCount, count);
-      if (count > 0) {
-        glUniform4fv(prog.pointPos, count, glm::value_ptr(pos[0]));
-        glUniform3fv(prog.pointColor, count, glm::value_ptr(col[0]));
-      }
+      UseMeshProgram(prog, view, viewProj, eye, fogDensity, lights);
     }
     const GpuMesh& mesh = MeshOf(b);
     glBindVertexArray(mesh.vao);

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "frontend/gl_program.h"
 #include "frontend/primitive_meshes.h"
@@ -60,6 +62,22 @@ class SceneRenderer {
   void DrawSky(const SceneView& view, const glm::mat4& viewProj);
   void DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches, const std::vector<std::size_t>& offsets,
                    const glm::mat4& viewProj, engine::Vec3 eye, bool transparent, bool shadows, float fogDensity);
+  /// The point lights nearest the eye, as the mesh programs take them.
+  struct NearLights {
+    static constexpr int kMax = 8;
+    int count = 0;
+    engine::Vec4 pos[kMax];
+    engine::Vec3 col[kMax];
+  };
+  static NearLights NearestLights(const SceneView& view);
+  void UseMeshProgram(const MeshProgram& prog, const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye,
+                      float fogDensity, const NearLights& lights);
+  /// The uploaded copy of a component's own mesh, uploaded again when its revision changes.
+  const GpuMesh& OwnMeshOnGpu(const engine::RenderMesh& mesh);
+  void DropUnusedOwnMeshes(const SceneView& view);
+  /// The view's own meshes (terrain), opaque and seen from both sides; `depthOnly` for the shadow map.
+  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity,
+                     bool depthOnly);
   void DrawShadows(const SceneView& view);
   void DrawLines(const SceneView& view);
   void DrawParticles(const SceneView& view);
@@ -82,6 +100,13 @@ class SceneRenderer {
   unsigned instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, particleVbo_ = 0, skyVao_ = 0, sampler_ = 0;
   Target shadowMap_, scaled_;
   std::vector<std::size_t> instanceOffsets_, mapOffsets_, casterOffsets_;
+  // Where the own meshes' instances (one each, in view order) start in the instance buffer.
+  std::size_t ownOffset_ = 0;
+  struct OwnGpuMesh {
+    std::uint64_t revision = 0;
+    GpuMesh mesh;
+  };
+  std::unordered_map<const engine::RenderMesh*, OwnGpuMesh> ownMeshes_;
   int drawCalls_ = 0;
   long long triangles_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_primitive.h"
+#include "engine/render/render_mesh.h"
 
 namespace torvane::frontend {
 
@@ -30,6 +31,12 @@ struct MeshBatch {
   float nearest = 0;
   /// Some instance reaches into the shadow map's range; the others are drawn without looking it up.
   bool inShadowRange = true;
+};
+
+/// A component's own triangles (terrain), drawn at its object untextured.
+struct OwnMesh {
+  const engine::RenderMesh* mesh;
+  glm::mat4 model;
 };
 
 /// A dark patch on the ground under a vehicle: a unit quad placed by `model`.
@@ -89,6 +96,7 @@ struct SceneView {
   engine::Vec3 skyFlash{0, 0, 0};
 
   std::vector<MeshBatch> batches;
+  std::vector<OwnMesh> ownMeshes;
   std::vector<BlobShadow> shadows;
   /// Triangles, three vertices each.
   std::vector<LineVertex> lines;

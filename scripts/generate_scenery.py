@@ -3,8 +3,9 @@
 
 Scenery is only looks: mesh primitives without colliders, so it changes nothing the game does.
 Roads are flat strips on the ground along the road network of each level file
-(assets/levels/*.json); trees, rocks, dunes and buildings stand in a belt around the play area,
-where no mission goes. Placement comes from a fixed seed.
+(assets/levels/*.json), lined with the environment's lamp posts, fences, marker posts and
+signs; trees, rocks, dunes and buildings stand in a belt around the play area, where no mission
+goes, on the terrain's hills. Placement comes from a fixed seed.
 
     scripts/generate_scenery.py [--out DIR]
 
@@ -149,6 +150,65 @@ def roads(scene, color_edge):
     return out
 
 
+# What stands beside each environment's roads, every ROADSIDE_EVERY metres, alternately left
+# and right, ROADSIDE_OFFSET metres from the road's centre line: clear of the road, the lucky
+# boxes and the missions' obstacles.
+ROADSIDE_EVERY = 45.0
+ROADSIDE_OFFSET = 14.5
+
+
+def lamp_post(name, x, z, yaw):
+    return group(name, [x, 0, z], [mesh("Pole", "Cylinder", [0.25, 6, 0.25], "#5f6a72", [0, 3, 0]),
+                                   mesh("Arm", "Box", [0.15, 0.15, 1.6], "#5f6a72", [0, 5.9, -0.7]),
+                                   mesh("Lamp", "Box", [0.5, 0.25, 0.7], "#fff3c4", [0, 5.8, -1.4])], yaw)
+
+
+def fence(name, x, z, yaw):
+    return group(name, [x, 0, z], [mesh("PostA", "Box", [0.2, 1.2, 0.2], "#6d5238", [0, 0.6, -2]),
+                                   mesh("PostB", "Box", [0.2, 1.2, 0.2], "#6d5238", [0, 0.6, 2]),
+                                   mesh("Rail", "Box", [0.1, 0.15, 4.2], "#8a6a48", [0, 0.9, 0]),
+                                   mesh("Rail2", "Box", [0.1, 0.15, 4.2], "#8a6a48", [0, 0.45, 0])], yaw)
+
+
+def marker_post(name, x, z, yaw):
+    return group(name, [x, 0, z], [mesh("Post", "Box", [0.2, 1.1, 0.2], "#f2f2f2", [0, 0.55, 0]),
+                                   mesh("Band", "Box", [0.22, 0.2, 0.22], "#e53935", [0, 0.9, 0])], yaw)
+
+
+def sign(name, x, z, yaw, colour):
+    return group(name, [x, 0, z], [mesh("Pole", "Cylinder", [0.12, 2.4, 0.12], "#8e8e8e", [0, 1.2, 0]),
+                                   mesh("Plate", "Box", [1.0, 0.7, 0.06], colour, [0, 2.4, 0])], yaw)
+
+
+ROADSIDE = {"snow": (lamp_post, marker_post), "forest": (fence, sign), "desert": (marker_post, sign),
+            "town": (lamp_post, sign)}
+
+
+def roadside(scene, kind):
+    """Props along every road of the level, one group per road."""
+    first, second = ROADSIDE[kind]
+    out = []
+    for road in level_layout.roads(scene):
+        points = road["points"]
+        props, walked, k = [], ROADSIDE_EVERY / 2, 0
+        total = sum(math.hypot(x1 - x0, z1 - z0) for (x0, z0), (x1, z1) in zip(points, points[1:]))
+        while walked < total:
+            (x, z), heading = level_layout.along(points, walked)
+            h = math.radians(heading)
+            side = ROADSIDE_OFFSET if k % 2 == 0 else -ROADSIDE_OFFSET
+            px, pz = x + side * math.cos(h), z - side * math.sin(h)
+            if all(level_layout.distance_to_road((px, pz), r) > r["width"] / 2 + 4 for r in level_layout.roads(scene)):
+                yaw = round(heading + (90 if side > 0 else -90), 1)
+                build = first if k % 3 else second
+                props.append(build(f"Prop{len(props):03d}", px, pz, yaw) if build is not sign else
+                             sign(f"Prop{len(props):03d}", px, pz, yaw, "#1565c0" if kind != "forest" else "#2e7d32"))
+            walked += ROADSIDE_EVERY
+            k += 1
+        if props:
+            out.append({"name": f"{road['name']}_Roadside", "position": [0, 0, 0], "children": props})
+    return out
+
+
 def scenery(kind, seed):
     rng = random.Random(seed)
     kids = []
@@ -175,6 +235,12 @@ def scenery(kind, seed):
         kids += [house(rng, i, x, z, rng.choice(walls), "#546e7a", tall=True)
                  for i, (x, z) in enumerate(belt_points(rng, 40, 40))]
         kids += [leafy(rng, i, x, z) for i, (x, z) in enumerate(belt_points(rng, 60, 20))]
+    scene = SCENE_OF[kind]
+    kids += roadside(scene, kind)
+    # Everything stands on the terrain (the roads keep to its flat ground).
+    for kid in kids:
+        x, _, z = kid["position"]
+        kid["position"][1] = round(kid["position"][1] + level_layout.terrain_height(scene, x, z), 2)
     return {"prefab": f"scenery_{kind}", "root": {"name": "Scenery", "children": kids}}
 
 

@@ -916,10 +916,7 @@ def scene_file(scene):
                  overrides={"": {"Camera": {"clearColor": sky}}}, position=[spawn[0], 4, spawn[2] - 9]),
         obj("EventSystem", ["EventSystem"]),
         instance("services", "Services"),
-        obj("Ground", [comp("MeshPrimitive", shape="Plane", size=[1200, 0, 1200], overrideColor=True,
-                            color=ground, castShadows=False),
-                       # the plane's own triangles: wheel rays meet them exactly, where a box needs a convex cast
-                       comp("MeshCollider", navigationStatic=True)]),
+        levels.ground(scene, ground),
         gameplay_instance(scene, mission_refs),
         instance("gameplay_vehicles", "Vehicles", overrides=vehicle_overrides(scene), position=spawn),
         obj("StartPoints", children=[obj(f"Start{i:02d}", position=levels.start_point(i)[0],
@@ -935,7 +932,7 @@ def scene_file(scene):
     ]
     if scene == DESERT:
         objects.append(obj("Race", ["positioningManager"]))
-    objects += extras + levels.pedestrians(scene)
+    objects += extras + levels.pedestrians(scene) + levels.atmosphere(scene)
     # Looks only (scripts/generate_scenery.py): roads, trees, buildings around the missions.
     objects.append(instance(SCENERY[scene], "Scenery"))
     return {"scene": scene, "objects": objects}

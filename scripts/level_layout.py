@@ -613,7 +613,100 @@ def free_world_extras(scene):
     return out
 
 
+# ----------------------------------------------------------------------------------------------
+# The terrain: flat where the missions are and along every road, rising into hills and a rim
+# toward the borders
+# ----------------------------------------------------------------------------------------------
+
+def smoothstep(e0, e1, x):
+    t = max(0.0, min(1.0, (x - e0) / (e1 - e0)))
+    return t * t * (3 - 2 * t)
+
+
+def terrain_spec(scene):
+    b = level(scene).get("bounds", {"min": [-600, -600], "max": [600, 600]})
+    return b, level(scene).get("terrain", {})
+
+
+def terrain_function(scene, x, z):
+    """The terrain's height at (x, z) of the scene, before it is sampled into its grid."""
+    b, t = terrain_spec(scene)
+    if not t:
+        return 0.0
+    (x0, z0), (x1, z1) = b["min"], b["max"]
+    edge = min(x - x0, x1 - x, z - z0, z1 - z)
+    rim = t.get("rimHeight", 0.0) * smoothstep(t.get("rimWidth", 100.0), 0.0, edge)
+    hills = sum(h["height"] * math.exp(-((x - h["at"][0]) ** 2 + (z - h["at"][1]) ** 2) / h["radius"] ** 2)
+                for h in t.get("hills", []))
+    (px0, pz0), (px1, pz1) = t["flat"]["min"], t["flat"]["max"]
+    outside = math.hypot(max(px0 - x, 0.0, x - px1), max(pz0 - z, 0.0, z - pz1))
+    away = smoothstep(0.0, t.get("flatMargin", 60.0), outside)
+    road = min((distance_to_road((x, z), r) - r["width"] / 2 for r in roads(scene)), default=1e9)
+    clear0, clear1 = t.get("roadClearance", [8.0, 40.0])
+    return (rim + hills) * away * smoothstep(clear0, clear1, road)
+
+
+_terrain_cache = {}
+
+
+def terrain(scene):
+    """The terrain grid: (size, samples, heights row by row along +z, each row along +x)."""
+    if scene not in _terrain_cache:
+        b, t = terrain_spec(scene)
+        (x0, z0), (x1, z1) = b["min"], b["max"]
+        n = int(t.get("samples", 2)) if t else 2
+        heights = []
+        for iz in range(n):
+            for ix in range(n):
+                x = x0 + (x1 - x0) * ix / (n - 1)
+                z = z0 + (z1 - z0) * iz / (n - 1)
+                heights.append(round(terrain_function(scene, x, z), 2))
+        _terrain_cache[scene] = ([x1 - x0, 0, z1 - z0], n, heights)
+    return _terrain_cache[scene]
+
+
+def terrain_height(scene, x, z):
+    """The ground's height at (x, z) of the scene on the terrain's triangles (as the engine's
+    Terrain.HeightAt computes it)."""
+    size, n, heights = terrain(scene)
+    b, _ = terrain_spec(scene)
+    (x0, z0) = b["min"]
+    cell = n - 1
+    fx = max(0.0, min(cell, (x - x0) / size[0] * cell))
+    fz = max(0.0, min(cell, (z - z0) / size[2] * cell))
+    ix, iz = min(int(fx), n - 2), min(int(fz), n - 2)
+    u, v = fx - ix, fz - iz
+
+    def at(i, k):
+        return heights[k * n + i]
+    h00, h10, h01, h11 = at(ix, iz), at(ix + 1, iz), at(ix, iz + 1), at(ix + 1, iz + 1)
+    if u >= v:
+        return h00 + (h10 - h00) * u + (h11 - h10) * v
+    return h00 + (h11 - h01) * u + (h01 - h00) * v
+
+
+def ground(scene, colour):
+    """The scene's ground: its terrain, collided with, walked on by the navigation mesh and drawn."""
+    size, n, heights = terrain(scene)
+    b, _ = terrain_spec(scene)
+    (x0, z0), (x1, z1) = b["min"], b["max"]
+    # Paths are only ever asked for on the flat ground of the roads and missions.
+    _, t = terrain_spec(scene)
+    nav = {}
+    if t:
+        (fx0, fz0), (fx1, fz1) = t["flat"]["min"], t["flat"]["max"]
+        cx, cz, margin = (x0 + x1) / 2, (z0 + z1) / 2, NAVIGATION_MARGIN
+        nav = {"navigationMin": [fx0 - margin - cx, 0, fz0 - margin - cz],
+               "navigationMax": [fx1 + margin - cx, 0, fz1 + margin - cz]}
+    return gs.obj("Ground", [gs.comp("Terrain", size=size, samples=n, heights=heights, color=colour, **nav),
+                             # its triangles: wheel rays meet them exactly, where a box needs a convex cast
+                             gs.comp("MeshCollider", navigationStatic=True)],
+                  position=[(x0 + x1) / 2, 0, (z0 + z1) / 2])
+
+
+NAVIGATION_MARGIN = 40.0  # metres of the hills' foot the navigation mesh takes in
 WALL_THICKNESS = 4.0
+WALL_REACH = 60.0
 BELOW_GROUND = -10.0  # a vehicle's origin this low has gone through the ground
 
 
@@ -627,12 +720,32 @@ def world_bounds(scene):
     cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
     walls = [("North", [cx, z1 - t / 2], [w, h, t]), ("South", [cx, z0 + t / 2], [w, h, t]),
              ("East", [x1 - t / 2, cz], [t, h, d]), ("West", [x0 + t / 2, cz], [t, h, d])]
-    children = [gs.obj(name, [gs.comp("MeshPrimitive", shape="Box", size=size, overrideColor=True, color=colour,
-                                      castShadows=False),
-                              gs.comp("BoxCollider", size=size)], position=[x, h / 2, z])
-                for name, (x, z), size in walls]
+    # Each barrier stands from the ground up to `wallHeight` above the highest ground along it.
+    children = []
+    for name, (x, z), size in walls:
+        along_x = size[0] > size[2]
+        top = max(terrain_height(scene, x - size[0] / 2 + size[0] * k / 60 if along_x else x,
+                                 z if along_x else z - size[2] / 2 + size[2] * k / 60) for k in range(61)) + h
+        size = [size[0], round(top, 2), size[2]]
+        # What stops a car reaches far above what is drawn: a car climbing the rim at speed
+        # would otherwise ride over the top.
+        reach = [size[0], round(top + WALL_REACH, 2), size[2]]
+        children.append(gs.obj(name, [gs.comp("MeshPrimitive", shape="Box", size=size, overrideColor=True,
+                                              color=colour, castShadows=False),
+                                      gs.comp("BoxCollider", size=reach, center=[0, WALL_REACH / 2, 0])],
+                               position=[x, round(top / 2, 2), z]))
     return gs.obj("WorldBounds", [gs.comp("WorldBounds", min=[x0, BELOW_GROUND, z0], max=[x1, 1000.0, z1],
                                           restHeight=VEHICLE_HEIGHT)], children)
+
+
+def atmosphere(scene):
+    """The environment's fog and ambient light (the sky's colour is the camera's background)."""
+    a = level(scene).get("atmosphere")
+    if not a:
+        return []
+    return [gs.obj("Atmosphere", [gs.comp("RenderSettings", fog=True, fogColor=a["fogColor"],
+                                          fogDensity=float(a["fogDensity"]), ambientSkyColor=a["ambientSky"],
+                                          ambientGroundColor=a["ambientGround"])])]
 
 
 def spawn(scene):

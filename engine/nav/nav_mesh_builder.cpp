@@ -11,6 +11,7 @@
 #include <Recast.h>
 
 #include "engine/log/log.h"
+#include "engine/physics/terrain.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/scene/world.h"
@@ -61,6 +62,25 @@ void AddMesh(NavGeometry& g, const MeshCollider& mesh) {
   std::vector<int> idx;
   mesh.Resolve(verts, idx);  // bad indices are reported by the physics build
   const glm::mat4 m = mesh.transform().localToWorldMatrix();
+  // A terrain walks only where its navigation area says: the hills beyond the roads would cost
+  // the build most of its time for ground no path needs.
+  const Terrain* terrain = mesh.GetComponent<Terrain>();
+  if (terrain && terrain->HasNavigationArea()) {
+    std::vector<int> index(verts.size(), -1);
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+      const Vec3 centre = (verts[static_cast<std::size_t>(idx[i])] + verts[static_cast<std::size_t>(idx[i + 1])] +
+                           verts[static_cast<std::size_t>(idx[i + 2])]) / 3.0f;
+      if (!terrain->InNavigationArea(centre.x, centre.z)) continue;
+      int t[3];
+      for (int k = 0; k < 3; ++k) {
+        int& at = index[static_cast<std::size_t>(idx[i + static_cast<std::size_t>(k)])];
+        if (at < 0) at = AddVertex(g, m, verts[static_cast<std::size_t>(idx[i + static_cast<std::size_t>(k)])] + mesh.center());
+        t[k] = at;
+      }
+      AddTriangle(g, t[0], t[1], t[2]);
+    }
+    return;
+  }
   const int base = static_cast<int>(g.vertices.size() / 3);
   for (const Vec3& v : verts) AddVertex(g, m, v + mesh.center());
   for (std::size_t i = 0; i + 2 < idx.size(); i += 3) AddTriangle(g, base + idx[i], base + idx[i + 1], base + idx[i + 2]);

@@ -8,6 +8,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/physics/terrain.h"
 
 namespace torvane::engine {
 
@@ -18,6 +19,7 @@ void RegisterPhysicsTypes() {
   engine::RegisterComponent<MeshCollider>("MeshCollider");
   engine::RegisterComponent<Rigidbody>("Rigidbody");
   engine::RegisterComponent<SphereCollider>("SphereCollider");
+  engine::RegisterComponent<Terrain>("Terrain");
 }
 
 }  // namespace torvane::engine

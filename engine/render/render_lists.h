@@ -15,6 +15,7 @@ class LineRenderer;
 class MeshPrimitive;
 class ModelRenderer;
 class ParticleSystem;
+class RenderMeshSource;
 class RenderSettings;
 class World;
 
@@ -36,6 +37,11 @@ class RenderLists {
   static void Enable(T& c) { Add(c, static_cast<void*>(&c), KindOf<T>()); }
   template <class T>
   static void Disable(T& c) { Drop(c, static_cast<void*>(&c), KindOf<T>()); }
+  /// For a component listed under a kind it is not itself (a RenderMeshSource).
+  template <class T>
+  static void Enable(const Component& owner, T& item) { Add(owner, static_cast<void*>(&item), KindOf<T>()); }
+  template <class T>
+  static void Disable(const Component& owner, T& item) { Drop(owner, static_cast<void*>(&item), KindOf<T>()); }
 
   template <class T>
   std::span<T* const> all() const {
@@ -46,7 +52,7 @@ class RenderLists {
   std::uint64_t revision() const { return revision_; }
 
  private:
-  enum class Kind { Camera, Light, Mesh, Model, Particles, Line, Settings, Count };
+  enum class Kind { Camera, Light, Mesh, Model, Particles, Line, Settings, OwnMesh, Count };
   template <class T>
   static constexpr Kind KindOf();
   static void Add(const Component& c, void* item, Kind k);
@@ -65,6 +71,7 @@ constexpr RenderLists::Kind RenderLists::KindOf() {
   else if constexpr (std::is_same_v<T, ModelRenderer>) return Kind::Model;
   else if constexpr (std::is_same_v<T, ParticleSystem>) return Kind::Particles;
   else if constexpr (std::is_same_v<T, LineRenderer>) return Kind::Line;
+  else if constexpr (std::is_same_v<T, RenderMeshSource>) return Kind::OwnMesh;
   else {
     static_assert(std::is_same_v<T, RenderSettings>, "not a drawn kind");
     return Kind::Settings;

@@ -145,8 +145,8 @@ TEST_P(WorldEdgeDriveTest, FlatOutInTwentyDirectionsTheCarNeverLeavesTheWorld) {
     for (double t = 0; t < 60; t += World::kFixedDeltaTime) {
       scene.Step(*car);
       const Vec3 at = car->transform().position();
-      ASSERT_LE(std::fabs(at.x), kWorldHalf) << "left the world at " << at.x << ", " << at.z << " after " << t << " s";
-      ASSERT_LE(std::fabs(at.z), kWorldHalf) << "left the world at " << at.x << ", " << at.z << " after " << t << " s";
+      ASSERT_LE(std::fabs(at.x), kWorldHalf) << "left the world at " << at.x << ", " << at.y << ", " << at.z << " after " << t << " s";
+      ASSERT_LE(std::fabs(at.z), kWorldHalf) << "left the world at " << at.x << ", " << at.y << ", " << at.z << " after " << t << " s";
       ASSERT_GT(at.y, -2.0f) << "fell through the ground at " << at.x << ", " << at.z << " after " << t << " s";
       if (bounds->putBack != putBack) {
         putBack = bounds->putBack;

@@ -134,9 +134,9 @@ TEST_P(WorldDeterminismTest, TheSameDriveEndsInTheRecordedWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealScenes, WorldDeterminismTest,
-                         ::testing::Values(Drive{"SnowEnvironment", 0, 0xea10c8722e2b3fdfull},
-                                           Drive{"ForestEnvironment", 9, 0x38acb8cd2e450d0eull},
-                                           Drive{"DesertEnvironment", 14, 0x67dd34f2ae15f761ull}),
+                         ::testing::Values(Drive{"SnowEnvironment", 0, 0x963af899ef7b794bull},
+                                           Drive{"ForestEnvironment", 9, 0xd92e9f25100b5ec8ull},
+                                           Drive{"DesertEnvironment", 14, 0xb66f93041484e3d4ull}),
                          [](const ::testing::TestParamInfo<Drive>& param) {
                            return std::string(param.param.scene) + "_level_" + std::to_string(param.param.level);
                          });
