@@ -456,7 +456,12 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
   }
   if (!t.depth) glGenTextures(1, &t.depth);
   glBindTexture(GL_TEXTURE_2D, t.depth);
+#ifdef TORVANE_GLES
+  // WebGL 2 takes a 24-bit depth texture only from unsigned ints.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+#else
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+#endif
   if (!color) {
     // Compared as it is read: "lit" from 0 to 1 (filtered over 2x2 texels with soft shadows).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -464,11 +469,19 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     // Beyond the map everything is lit.
+#ifdef TORVANE_GLES
+    // ES has no border colour: the map's edge texels reach beyond it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+#else
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     const float border[4] = {1, 1, 1, 1};
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glDrawBuffer(GL_NONE);
+#endif
     glReadBuffer(GL_NONE);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
