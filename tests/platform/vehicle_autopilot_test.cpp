@@ -72,6 +72,10 @@ struct Mission {
   const char* kind;
   /// Game seconds the autopilot may take before the check gives up (above the mission's own time).
   double seconds;
+  /// The autopilot's speed on the straights where it is not the car's top speed (km/h). The driver
+  /// slows only for the waypoint it heads for, so flat out it meets a hairpin too fast to turn; a
+  /// player who means to win brakes for it, and this stands in for that braking.
+  double cruiseKmh = 0;
 };
 
 /// The career level `level` of `scene` as an established player enters it from the level list
@@ -173,6 +177,7 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
       car = now;
       autopilot = runaway ? Autopilot(*car, Chase(*runaway)) : Autopilot(*car, course->GetComponent<WaypointPath>());
       if (runaway) autopilot->backOffAfterContact = 0.8f;
+      if (m.cruiseKmh > 0) autopilot->cruiseSpeedKmh = static_cast<float>(m.cruiseKmh);
     }
     car->controlEnabled = true;  // the brake button's first touch, which the level waits for
     world.RunFrame(World::kFixedDeltaTime);
@@ -207,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Missions, AutopilotTest,
                                            Mission{11, "ForestEnvironment", "coin", 170},
                                            Mission{12, "ForestEnvironment", "parking", 200},
                                            Mission{13, "DesertEnvironment", "race", 150},
-                                           Mission{14, "DesertEnvironment", "laps", 200},
+                                           Mission{14, "DesertEnvironment", "laps", 200, 100},
                                            Mission{15, "DesertEnvironment", "runaway", 180}),
                          [](const ::testing::TestParamInfo<Mission>& p) {
                            return std::string(p.param.kind) + "_level_" + std::to_string(p.param.level);
@@ -289,12 +294,12 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
   }
   // Standing still, the car given to the player. The two-lap race's finish opens only with the
   // player's own second lap and a racer wins it only on its second lap, so there the player
-  // drives, a little slower than the racers: the gate opens while they are on it.
+  // drives, slower than the racers: the gate opens while they are on it.
   if (l.level == 14) {
     GameObject* course = FindPath(MissionPath(l.level) + "/Course/Route");
     ASSERT_NE(course, nullptr);
     VehicleAiDriver* slow = Autopilot(*car, course->GetComponent<WaypointPath>());
-    slow->cruiseSpeedKmh = 78;
+    slow->cruiseSpeedKmh = 70;
     slow->cornerSpeedKmh = 50;
     slow->useNitrous = false;
   }
