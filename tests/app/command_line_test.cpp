@@ -10,26 +10,14 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/run_game.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-RunResult RunGame(const std::string& args) {
-  const std::string cmd = std::string(TORVANE_BINARY) + " " + args + " 2>&1";
-  RunResult r;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  return r;
-}
+using RunResult = torvane::test_support::GameRun;
+using torvane::test_support::RunGame;
 
 class CommandLineRefusalTest : public ::testing::Test {
  protected:

@@ -10,26 +10,15 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/run_game.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
+using RunResult = torvane::test_support::GameRun;
 
-RunResult RunOn(const fs::path& file) {
-  const std::string cmd = std::string(TORVANE_BINARY) + " --scenario '" + file.string() + "' 2>&1";
-  RunResult r;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  return r;
-}
+RunResult RunOn(const fs::path& file) { return torvane::test_support::RunGame("--scenario '" + file.string() + "'"); }
 
 class ScenarioInputTest : public ::testing::Test {
  protected:
