@@ -26,6 +26,7 @@
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
 #include "platform/vehicles/waypoint_path.h"
+#include "tests/game/real_scenes.h"
 #include "tests/support/test_run.h"
 
 namespace torvane::platform::testing {
@@ -35,36 +36,10 @@ using engine::GameObject;
 using engine::PlayerPrefs;
 using engine::World;
 
-GameObject* FindPath(const std::string& path) {
-  GameObject* found = nullptr;
-  World::Current().ForEachObject([&](GameObject& o) {
-    if (o.activeInHierarchy() && o.Path() == path) found = &o;
-    return found == nullptr;
-  });
-  return found;
-}
-
-/// A world with physics and navigation that loads the game's own scene files (the test run
-/// around every test supplies the store and the outside world's doubles).
-struct RealScenes {
-  World world;
-  engine::SceneFiles files{TORVANE_SOURCE_ASSETS};
-  RealScenes() {
-    engine::Log::SetEchoToStderr(false);
-    engine::PhysicsWorld::Install(world);
-    engine::NavMeshWorld::Install(world);
-    world.SetBuildList({"Launch", "MainMenu", "SnowEnvironment", "ForestEnvironment", "DesertEnvironment", "FreeWorld"});
-    world.SetSceneSource(files.Source());
-  }
-};
-
-/// The player's car: the active vehicle the player's controls drive.
-VehicleController* PlayerCar() {
-  VehicleController* car = nullptr;
-  for (VehicleController* v : engine::FindObjectsOfType<VehicleController>())
-    if (v->playerInput && !v->GetComponent<VehicleAiDriver>()) car = v;
-  return car;
-}
+using real_scenes::FindPath;
+using real_scenes::MissionRoot;
+using real_scenes::PlayerCar;
+using real_scenes::RealScenes;
 
 struct Mission {
   int level;
@@ -90,10 +65,6 @@ void EnterCareer(World& world, int level, const char* scene) {
   PlayerPrefs::SetInt("SelectedCar", 0);
   world.LoadScene(scene);
   world.RunFrame(World::kFixedDeltaTime);
-}
-
-std::string MissionPath(int level) {
-  return "/Missions/Mission" + std::string(level < 10 ? "0" : "") + std::to_string(level);
 }
 
 /// The lucky boxes' "no thanks" buttons; pressing one does something only while its panel is up.
@@ -153,7 +124,7 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
 
   VehicleController* car = PlayerCar();
   ASSERT_NE(car, nullptr) << "the player's car is active";
-  const std::string route = MissionPath(m.level) + "/Course/Route";
+  const std::string route = MissionRoot(m.level) + "/Course/Route";
   GameObject* course = FindPath(route);
   ASSERT_NE(course, nullptr) << route;
   // The speed bomb is lost by any halt above 70 km/h: a lucky box on its line decides it.
@@ -164,7 +135,7 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
     }
   }
   VehicleAiDriver* autopilot = nullptr;
-  GameObject* runaway = m.level == 15 ? FindPath(MissionPath(15) + "/Opponents/Runaway") : nullptr;
+  GameObject* runaway = m.level == 15 ? FindPath(MissionRoot(15) + "/Opponents/Runaway") : nullptr;
   const std::vector<engine::Button*> declines = DeclineButtons();
   game::GamePlayController* gpc = game::GamePlayController::instance.get();
   ASSERT_NE(gpc, nullptr);
@@ -254,7 +225,7 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
 
   if (l.by == LoseBy::Hits) {
     GameObject* obstacle = nullptr;
-    GameObject* mission = FindPath(MissionPath(l.level));
+    GameObject* mission = FindPath(MissionRoot(l.level));
     ASSERT_NE(mission, nullptr);
     std::vector<engine::Transform*> open{&mission->transform()};
     while (!open.empty() && !obstacle) {
@@ -296,7 +267,7 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
   // player's own second lap and a racer wins it only on its second lap, so there the player
   // drives, slower than the racers: the gate opens while they are on it.
   if (l.level == 14) {
-    GameObject* course = FindPath(MissionPath(l.level) + "/Course/Route");
+    GameObject* course = FindPath(MissionRoot(l.level) + "/Course/Route");
     ASSERT_NE(course, nullptr);
     VehicleAiDriver* slow = Autopilot(*car, course->GetComponent<WaypointPath>());
     slow->cruiseSpeedKmh = 70;
