@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/world.h"
 
 namespace torvane::engine {

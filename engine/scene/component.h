@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/scene/game_object.h"
 
 namespace torvane::engine {

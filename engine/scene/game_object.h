@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/scene/frame_callback.h"
+#include "engine/registry/frame_callback.h"
 #include "engine/scene/object.h"
 #include "engine/scene/tag.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/object_table.h"
 
 namespace torvane::engine {

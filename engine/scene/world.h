@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/frame_profile.h"
 #include "engine/scene/game_object.h"

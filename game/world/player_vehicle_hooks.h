@@ -3,7 +3,7 @@
 
 #include "engine/core/run_context.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 

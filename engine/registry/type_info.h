@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reflect/value.h"
-#include "engine/scene/frame_callback.h"
+#include "engine/registry/value.h"
+#include "engine/registry/frame_callback.h"
 
 namespace torvane::engine {
 

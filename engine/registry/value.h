@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/scene/object.h"
+#include "engine/core/object_id.h"
 
 namespace torvane::engine {
 
