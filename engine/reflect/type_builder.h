@@ -2,7 +2,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/reflect/field_traits.h"
 
 namespace torvane::engine {

@@ -4,6 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/registry/type_info.h"
+#include "engine/scene/routine.h"
 #include "engine/scene/world.h"
 
 namespace torvane::engine {

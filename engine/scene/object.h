@@ -58,7 +58,7 @@ class Ref {
 
 /// A class-wide instance reference of a component class (`instance`, `Instance`, ...): lives
 /// for one run and reads as null once its object is destroyed.
-/// (Complete in engine/core/run_context.h, which the units that reach the instance include.)
+/// (Complete in engine/core/run_value.h, which the units that reach the instance include.)
 template <class H>
 class RunHandle;
 template <class T>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"

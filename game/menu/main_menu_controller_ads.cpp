@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/app/application.h"
+#include "engine/core/run_context.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"

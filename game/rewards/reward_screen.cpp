@@ -1,6 +1,6 @@
 #include "game/rewards/reward_screen.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/scene/component.h"
 
 namespace torvane::game {

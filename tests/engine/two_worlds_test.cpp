@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/run_context.h"
 #include "engine/scene/per_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/registry/value.h"
 #include "engine/log/log.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
