@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/quaternion.h"
 #include "engine/core/object_id.h"
 
 namespace torvane::engine {

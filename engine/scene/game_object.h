@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/quaternion.h"
 #include "engine/registry/frame_callback.h"
 #include "engine/scene/object.h"
 #include "engine/scene/tag.h"

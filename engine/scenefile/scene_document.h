@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/quaternion.h"
 #include "engine/registry/type_info.h"
 #include "engine/scene/tag.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/run_value.h"
 #include "engine/audio/audio_source.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/render/camera.h"
