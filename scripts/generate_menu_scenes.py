@@ -116,13 +116,17 @@ MENU_PLACE = [1.3, 0, 0]
 GARAGE_PLACE = [2.3, 0, 0]
 
 
+# The cars face the camera three-quarters on, so the stage shows a nose, a flank and the wheels.
+SHOW_YAW = 215
+
+
 def garage_stage():
     # The stage slides between its menu place and its garage place; the turntable turns the car.
     return obj("GarageStage", [], [
         obj("Floor", [comp("MeshPrimitive", shape="Cylinder", size=[9, 0.2, 9], overrideColor=True, color="#3a4456"),
                       comp("TextureOffset", scrollSpeed=0.05)], position=[0, -0.1, 0]),
         obj("Turntable", [comp("TouchRotation", rotationSpeed=0.5)],
-            [obj("Vehicles", children=[garage_vehicle(s) for s in range(SLOTS)])]),
+            [obj("Vehicles", children=[garage_vehicle(s) for s in range(SLOTS)], rotation=[0, SHOW_YAW, 0])]),
         obj("Windmill", [comp("MeshPrimitive", shape="Box", size=[0.4, 6, 0.4], overrideColor=True, color="#c9b48a")],
             [obj("Rotor", [comp("MeshPrimitive", shape="Box", size=[0.2, 5, 0.5], overrideColor=True, color="#efe6d2"),
                            comp("Desertwindmil", rotationSpeed=40.0)], position=[0, 3, 0.4], rotation=[0, 90, 0])],
@@ -135,7 +139,8 @@ def vehicle_show():
     # (entry 14 stays on show while the select button appears).
     entries = [obj(f"Show{i:02d}", [comp("ModelRenderer", model=gs.VEHICLE_MODELS[i if i < SLOTS else 11],
                                          paint=gs.VEHICLE_LOOKS[i if i < SLOTS else 11].colour)],
-                   model_wheels(gs.VEHICLE_MODELS[i if i < SLOTS else 11]), active=False, position=[0, 0.62, 0])
+                   model_wheels(gs.VEHICLE_MODELS[i if i < SLOTS else 11]), active=False, position=[0, 0.62, 0],
+                   rotation=[0, SHOW_YAW, 0])
                for i in range(SLOTS + 1)]
     return obj("VehicleShowFTUE", [comp("ShowCarsFTUE", cars=[f"/VehicleShowFTUE/Show{i:02d}" for i in range(SLOTS + 1)],
                                         displayTime=1.0, currentCarIndex=0,
