@@ -75,13 +75,16 @@ class Checker {
     if (auto e = Metrics()) return e;
     if (auto e = CharacterMap()) return e;
     double ink = 0;
+    // Glyph 0 draws the characters a font lacks; a baker may measure it as well.
+    long points = 0;
+    if (auto e = Glyph(0, 0, points, &ink)) return e;
     for (int c = FontFiles::kFirstChar; c <= FontFiles::kLastChar; ++c) {
       long glyph = 0;
       if (!GlyphFor(c, glyph)) return "its character map reads outside itself for character " + std::to_string(c);
-      if (glyph == 0) continue;  // not in the font: the baker skips it
+      if (glyph == 0) continue;
       if (glyph >= f_.numGlyphs)
         return "character " + std::to_string(c) + " maps to glyph " + std::to_string(glyph) + " of " + std::to_string(f_.numGlyphs);
-      long points = 0;
+      points = 0;
       if (auto e = Glyph(static_cast<int>(glyph), 0, points, &ink)) return e;
     }
     if (ink > kMaxInkArea) return std::string("its glyphs are too large to bake");

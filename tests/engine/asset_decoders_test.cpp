@@ -171,6 +171,15 @@ TEST(AssetDecodersTest, FontsAreCheckedBeforeTheBakerTrustsTheirOffsets) {
        "its glyph index format is unknown"},
       {"glyphs outside their table", patched([](std::string& f) { Put32(f, Entry(f, "glyf") + 12, 64); }),
        "lies outside its table"},
+      // Characters the font lacks are measured as glyph 0, which no character maps to.
+      {"glyph 0 outside its table",
+       patched([](std::string& f) {
+         const std::size_t loca = Get32(f, Entry(f, "loca") + 8);
+         const std::uint32_t past = Get32(f, Entry(f, "glyf") + 12) + 1000;
+         if (Get16(f, Get32(f, Entry(f, "head") + 8) + 50)) Put32(f, loca + 4, past);
+         else Put16(f, loca + 2, past / 2);
+       }),
+       "glyph 0 lies outside its table"},
       {"a character map outside its table",
        patched([](std::string& f) {
          const std::size_t cmap = Get32(f, Entry(f, "cmap") + 8);
