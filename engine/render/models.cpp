@@ -63,8 +63,9 @@ bool ReadFloats(const tinygltf::Model& m, int index, int width, std::vector<floa
   const auto& b = m.buffers[static_cast<std::size_t>(v.buffer)].data;
   const std::size_t stride = v.byteStride ? v.byteStride : sizeof(float) * static_cast<std::size_t>(width);
   const auto start = Start(v, a);
-  if (!start || !Fits(*start, stride, a.count, sizeof(float) * static_cast<std::size_t>(width), b.size()))
-    return error = "an accessor reads past its buffer", false;
+  const std::size_t elem = sizeof(float) * static_cast<std::size_t>(width);
+  if (!start || !Fits(*start, stride, a.count, elem, b.size())) return error = "an accessor reads past its buffer", false;
+  if (!Fits(a.byteOffset, stride, a.count, elem, v.byteLength)) return error = "an accessor reads past its buffer view", false;
   out.resize(a.count * static_cast<std::size_t>(width));
   for (std::size_t i = 0; i < a.count; ++i)
     std::memcpy(&out[i * static_cast<std::size_t>(width)], b.data() + *start + stride * i, sizeof(float) * static_cast<std::size_t>(width));
@@ -90,6 +91,7 @@ bool ReadIndices(const tinygltf::Model& m, int index, std::vector<std::uint32_t>
   const std::size_t stride = v.byteStride ? v.byteStride : size;
   const auto start = Start(v, a);
   if (!start || !Fits(*start, stride, a.count, size, b.size())) return error = "indices read past their buffer", false;
+  if (!Fits(a.byteOffset, stride, a.count, size, v.byteLength)) return error = "indices read past their buffer view", false;
   out.resize(a.count);
   for (std::size_t i = 0; i < a.count; ++i) {
     const unsigned char* p = b.data() + *start + stride * i;

@@ -92,12 +92,13 @@ TEST(AssetDecodersTest, ImagesDecodeRowsEitherWayAndRefuseBrokenOrHugeFiles) {
 
 // One small model and the ways a file can point its reader outside its own bytes.
 TEST(AssetDecodersTest, ModelsRefuseAccessorsPastTheirBuffersAndBuffersOutsideTheFile) {
-  // Three positions (the second a NaN when asked), three normals, one triangle.
+  // Three positions (the second a NaN when asked) that are also the normals, one triangle; a
+  // third view holds only the first position.
   const auto model = [](const std::string& accessor0, const char* uri, const char* floats) {
     return std::string(R"({"asset":{"version":"2.0"},"nodes":[{"name":"body","mesh":0}],"meshes":[{"primitives":[)") +
            R"({"attributes":{"POSITION":0,"NORMAL":0},"indices":1}]}],"accessors":[)" + accessor0 +
            R"(,{"bufferView":1,"componentType":5121,"count":3,"type":"SCALAR"}],"bufferViews":[{"buffer":0,"byteLength":36},)" +
-           R"({"buffer":0,"byteOffset":36,"byteLength":3}],"buffers":[{"byteLength":39,"uri":")" + uri + floats + R"(AAEC"}]})";
+           R"({"buffer":0,"byteOffset":36,"byteLength":3},{"buffer":0,"byteLength":12}],"buffers":[{"byteLength":39,"uri":")" + uri + floats + R"(AAEC"}]})";
   };
   const char* data = "data:application/octet-stream;base64,";
   const char* good = "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA";
@@ -123,6 +124,9 @@ TEST(AssetDecodersTest, ModelsRefuseAccessorsPastTheirBuffersAndBuffersOutsideTh
       {"an offset that overflows the bounds",
        model(R"({"bufferView":0,"byteOffset":18446744073709551600,"componentType":5126,"count":1,"type":"VEC3"})", data, good),
        "past its buffer"},
+      {"an accessor past its view but inside its buffer",
+       model(R"({"bufferView":2,"componentType":5126,"count":3,"type":"VEC3"})", data, good),
+       "past its buffer view"},
       {"a buffer in a device", model(vec3, "/dev/zero", ""), "a buffer outside the model file is not read"},
       {"a buffer in another file", model(vec3, "../../etc/passwd", ""), "a buffer outside the model file is not read"},
       {"a position that is not a number", model(vec3, data, nan), "not finite"},
