@@ -1,6 +1,7 @@
 #include "engine/render/font_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -39,6 +40,8 @@ constexpr long kMaxPoints = 20000;
 // Every baked glyph's box, in line heights squared, summed: DejaVu Sans is near 60; the limit
 // keeps a font of huge glyphs from growing the interface's atlas to gigabytes.
 constexpr double kMaxInkArea = 400;
+// The baker keeps coordinates in 16 bits; a placed component must stay clear of that edge.
+constexpr float kMaxCoordinate = 32000;
 
 /// Bounds-checked big-endian reads of the file; any read outside it makes the check fail.
 class Reader {
@@ -59,6 +62,17 @@ struct Table {
   std::size_t at = 0, length = 0;
 };
 
+/// The extent of an outline's points as the baker holds them (16-bit coordinates).
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty = true;
+  void Add(float x, float y) {
+    if (empty) x0 = x1 = x, y0 = y1 = y;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    empty = false;
+  }
+};
+
 /// The font as the baker will see it.
 struct Font {
   Table cmap, head, hhea, hmtx, maxp, loca, glyf;
@@ -77,7 +91,8 @@ class Checker {
     double ink = 0;
     // Glyph 0 draws the characters a font lacks; a baker may measure it as well.
     long points = 0;
-    if (auto e = Glyph(0, 0, points, &ink)) return e;
+    Box box;
+    if (auto e = Glyph(0, 0, points, &ink, box)) return e;
     for (int c = FontFiles::kFirstChar; c <= FontFiles::kLastChar; ++c) {
       long glyph = 0;
       if (!GlyphFor(c, glyph)) return "its character map reads outside itself for character " + std::to_string(c);
@@ -85,7 +100,8 @@ class Checker {
       if (glyph >= f_.numGlyphs)
         return "character " + std::to_string(c) + " maps to glyph " + std::to_string(glyph) + " of " + std::to_string(f_.numGlyphs);
       points = 0;
-      if (auto e = Glyph(static_cast<int>(glyph), 0, points, &ink)) return e;
+      box = {};
+      if (auto e = Glyph(static_cast<int>(glyph), 0, points, &ink, box)) return e;
     }
     if (ink > kMaxInkArea) return std::string("its glyphs are too large to bake");
     return std::nullopt;
@@ -264,8 +280,10 @@ class Checker {
   }
 
   /// Checks glyph `g` as the baker will read it: its box, and every outline byte inside the glyph.
-  /// Adds its points to `points` and, for a glyph baked itself (`ink` given), its box to `ink`.
-  std::optional<std::string> Glyph(int g, int depth, long& points, double* ink) {
+  /// Adds its points to `points` and, for a glyph baked itself (`ink` given), its box to `ink`;
+  /// `outline` gets the extent of its points once components are placed. The points of a glyph
+  /// baked itself lie in its box: the bitmap is sized from the box.
+  std::optional<std::string> Glyph(int g, int depth, long& points, double* ink, Box& outline) {
     const std::string name = "glyph " + std::to_string(g);
     if (depth > kMaxComposite) return name + " nests components too deeply";
     std::size_t b = 0, e = 0;
@@ -324,7 +342,26 @@ class Checker {
         if (!(flags[static_cast<std::size_t>(first)] & 1) && end == first) return name + " has a lone point off its curve";
         first = end + 1;
       }
-      return std::nullopt;
+      // The coordinates, as the baker sums them: deltas, each point kept in 16 bits.
+      std::vector<std::int16_t> xs(flags.size()), ys(flags.size());
+      for (int axis = 0; axis < 2; ++axis) {
+        const unsigned shortBit = axis ? 4 : 2, sameBit = axis ? 32 : 16;
+        auto& out = axis ? ys : xs;
+        std::int32_t v = 0;
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+          const unsigned fl = flags[i];
+          if (fl & shortBit) {
+            const std::int32_t d = static_cast<std::int32_t>(r_.U8(p++));
+            v += (fl & sameBit) ? d : -d;
+          } else if (!(fl & sameBit)) {
+            v += r_.S16(p);
+            p += 2;
+          }
+          out[i] = static_cast<std::int16_t>(v);
+        }
+      }
+      for (std::size_t i = 0; i < xs.size(); ++i) outline.Add(xs[i], ys[i]);
+      return Inside(name, outline, ink, x0, y0, x1, y1);
     }
     if (contours == 0) return std::nullopt;
     std::size_t p = b + 10;
@@ -335,14 +372,52 @@ class Checker {
       p += 4;
       ++points;  // a component costs the baker a walk even when it draws nothing
       if (!(flags & 2)) return name + " places a component by matching points, which is not read";
-      p += (flags & 1) ? 4 : 2;
-      p += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-      if (p > e) return name + "'s components are cut short";
+      const std::size_t argBytes = (flags & 1) ? 4 : 2;
+      const std::size_t scaleBytes = (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+      if (p + argBytes + scaleBytes > e) return name + "'s components are cut short";
+      // The placement as the baker works it out, in the same float arithmetic.
+      float mtx[6] = {1, 0, 0, 1, 0, 0};
+      if (flags & 1) {
+        mtx[4] = static_cast<float>(r_.S16(p)), mtx[5] = static_cast<float>(r_.S16(p + 2));
+      } else {
+        mtx[4] = static_cast<float>(static_cast<std::int8_t>(r_.U8(p))), mtx[5] = static_cast<float>(static_cast<std::int8_t>(r_.U8(p + 1)));
+      }
+      p += argBytes;
+      const auto f2dot14 = [this](std::size_t at) { return static_cast<float>(r_.S16(at)) / 16384.0f; };
+      if (flags & 8) {
+        mtx[0] = mtx[3] = f2dot14(p);
+      } else if (flags & 0x40) {
+        mtx[0] = f2dot14(p), mtx[3] = f2dot14(p + 2);
+      } else if (flags & 0x80) {
+        mtx[0] = f2dot14(p), mtx[1] = f2dot14(p + 2), mtx[2] = f2dot14(p + 4), mtx[3] = f2dot14(p + 6);
+      }
+      p += scaleBytes;
       if (static_cast<int>(part) >= f_.numGlyphs) return name + " names glyph " + std::to_string(part) + " past the font's glyphs";
-      if (auto err = Glyph(static_cast<int>(part), depth + 1, points, nullptr)) return err;
+      Box child;
+      if (auto err = Glyph(static_cast<int>(part), depth + 1, points, nullptr, child)) return err;
       if (points > kMaxPoints) return name + " has too many points";
+      if (!child.empty) {
+        const float m = std::sqrt(mtx[0] * mtx[0] + mtx[1] * mtx[1]), n = std::sqrt(mtx[2] * mtx[2] + mtx[3] * mtx[3]);
+        // A linear map: the placed points lie within the placed corners.
+        for (float cx : {child.x0, child.x1})
+          for (float cy : {child.y0, child.y1}) {
+            const float x = m * (mtx[0] * cx + mtx[2] * cy + mtx[4]), y = n * (mtx[1] * cx + mtx[3] * cy + mtx[5]);
+            if (!(std::abs(x) <= kMaxCoordinate && std::abs(y) <= kMaxCoordinate))
+              return name + " places a component beyond the coordinates a glyph may have";
+            outline.Add(x, y);
+          }
+      }
       more = flags & 0x20;
     }
+    return Inside(name, outline, ink, x0, y0, x1, y1);
+  }
+
+  /// For a glyph baked itself, whether its points lie in its box (give or take a unit of rounding).
+  static std::optional<std::string> Inside(const std::string& name, const Box& outline, const double* ink, int x0, int y0,
+                                           int x1, int y1) {
+    if (!ink || outline.empty) return std::nullopt;
+    if (outline.x0 < x0 - 1 || outline.y0 < y0 - 1 || outline.x1 > x1 + 1 || outline.y1 > y1 + 1)
+      return name + " has points outside its box";
     return std::nullopt;
   }
 

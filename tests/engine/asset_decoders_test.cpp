@@ -200,5 +200,36 @@ TEST(AssetDecodersTest, FontsAreCheckedBeforeTheBakerTrustsTheirOffsets) {
   }
 }
 
+// The inputs of past fuzz findings: each goes through every decoder without a sanitizer report,
+// and the fonts among them are refused for what was wrong.
+TEST(AssetDecodersTest, PastFuzzFindingsAreRefused) {
+  const fs::path dir = fs::path(TORVANE_SOURCE_ASSETS).parent_path() / "fuzz" / "regressions";
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string bytes = Slurp(entry.path());
+    std::string error;
+    if (!FontFiles::Check(bytes)) {
+      FontFiles::Bake(bytes, 13, error);
+      FontFiles::Bake(bytes, 100, error);
+    }
+    ImageFiles::Decode(bytes, true, error);
+    Models::Decode(bytes, false, "m", error);
+    Models::Decode(bytes, true, "m", error);
+  }
+  struct Case {
+    const char* file;
+    const char* refusal;
+  } fonts[] = {
+      {"font-glyph0-outside-glyf", "glyph 0 lies outside its table"},
+      // A composite placed past its box: the baker's rasteriser asserted on it.
+      {"font-component-outside-box", "has points outside its box"},
+  };
+  for (const Case& c : fonts) {
+    const auto refused = FontFiles::Check(Slurp(dir / c.file));
+    ASSERT_TRUE(refused.has_value()) << c.file;
+    EXPECT_NE(refused->find(c.refusal), std::string::npos) << c.file << ": " << *refused;
+  }
+}
+
 }  // namespace
 }  // namespace torvane::engine
