@@ -1,20 +1,16 @@
 #include "frontend/texture_library.h"
 
 #include "frontend/gl.h"
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
+#include "engine/render/image_files.h"
 
 namespace torvane::frontend {
 
 namespace {
-
-/// Larger than any GPU this runs on takes.
-constexpr int kMaxTexturePixels = 8192;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -123,27 +119,10 @@ int TextureLibrary::Find(const std::string& name) {
   const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "..";
   if (!folder_.empty() && plain && std::filesystem::exists(file, ec)) {
     std::string error;
-    const auto bytes = engine::ReadAssetFile(file, engine::asset_kinds::Texture, error);
-    int w = 0, h = 0, n = 0;
-    const auto* data = bytes ? reinterpret_cast<const stbi_uc*>(bytes->data()) : nullptr;
-    const int size = bytes ? static_cast<int>(bytes->size()) : 0;
-    // The header first: a small file may unpack to gigabytes.
-    if (!bytes) {
+    if (auto decoded = engine::ImageFiles::Load(file, /*bottomUp=*/true, error))
+      img = {decoded->width, decoded->height, std::move(decoded->rgba)};
+    else
       engine::Log::Errorf("renderer: the texture {} cannot be read: {}", file.string(), error);
-    } else if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
-      engine::Log::Errorf("renderer: the texture {} cannot be read: {}", file.string(), stbi_failure_reason());
-    } else if (w > kMaxTexturePixels || h > kMaxTexturePixels) {
-      engine::Log::Errorf("renderer: the texture {} cannot be read: it is {} x {} pixels, more than the {} a side may have",
-                          file.string(), w, h, kMaxTexturePixels);
-    } else {
-      stbi_set_flip_vertically_on_load(1);
-      if (unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &n, 4)) {
-        img = {w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)};
-        stbi_image_free(pixels);
-      } else {
-        engine::Log::Errorf("renderer: the texture {} cannot be read: {}", file.string(), stbi_failure_reason());
-      }
-    }
   }
   if (img.rgba.empty()) img = Pattern(name);
   if (img.rgba.empty()) {
