@@ -109,10 +109,10 @@ void Describe(benchmark::State& state, GameplayScene& scene) {
   state.counters["bodies"] = static_cast<double>(scene.physics().bodyCount());
 }
 
-/// Where the measured frames' time went, in percent.
+/// Where the measured first-step frames' time went, in percent (they are load frames).
 void Shares(benchmark::State& state, const FrameProfile& profile) {
-  state.counters["physics_%"] = 100 * profile.Fraction(FrameShare::Physics);
-  state.counters["logic_%"] = 100 * profile.Fraction(FrameShare::Logic);
+  state.counters["physics_%"] = 100 * profile.loading().Fraction(FrameShare::Physics);
+  state.counters["logic_%"] = 100 * profile.loading().Fraction(FrameShare::Logic);
 }
 
 // A steady frame: 1/60 s, so two frames in three carry a fixed step, as the game runs.
