@@ -2,14 +2,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/audio/audio_clips.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/bullet_access.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "game/rewards/daily_reward_calendar.h"
+#include "platform/vehicles/vehicle_controller.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
@@ -108,6 +116,88 @@ void BM_EmptyWorldFrame(benchmark::State& state) {
   CountAllocations(state, before);
 }
 BENCHMARK(BM_EmptyWorldFrame)->Unit(benchmark::kMicrosecond);
+
+/// A flat floor of 400 m square, the only thing in a world of resting things.
+void AddFloor() {
+  GameObject* floor = GameObject::Create("Floor");
+  floor->transform().SetPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
+}
+
+/// The grid point `i` of a square grid `spacing` apart, centred on the origin.
+Vec3 GridPoint(int i, int count, float spacing, float height) {
+  int side = 1;
+  while (side * side < count) ++side;
+  const float half = static_cast<float>(side - 1) * spacing / 2;
+  return {static_cast<float>(i % side) * spacing - half, height, static_cast<float>(i / side) * spacing - half};
+}
+
+/// Runs 1/60 s frames until every listed body sleeps; false when one is still awake after a minute.
+bool RunUntilAsleep(World& world, const std::vector<Rigidbody*>& bodies) {
+  for (int frame = 0; frame < 3600; ++frame) {
+    world.RunFrame(kFrame);
+    bool awake = false;
+    for (Rigidbody* rb : bodies) {
+      const btRigidBody* b = bullet::Body(*rb);
+      awake = awake || !b || b->isActive();
+    }
+    if (!awake && frame > 10) return true;
+  }
+  return false;
+}
+
+// A 1/60 s frame of a floor with Arg(0) of the game's cars parked on it, asleep: nobody drives them.
+// Arg(0) = 0 is the floor alone, the floor a sleeping car's cost compares with.
+void BM_SleepingCars(benchmark::State& state) {
+  const int cars = static_cast<int>(state.range(0));
+  // the cars' loop sounds, as a desktop run loads them
+  for (const char* clip : {"car_engine", "car_wind", "car_brake", "car_crash"}) AudioClips::Register(clip, 2.0);
+  World world;
+  SceneFiles files(TORVANE_SOURCE_ASSETS);
+  AddFloor();
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < cars; ++i) {
+    GameObject* car = files.InstantiatePrefab("vehicle");
+    if (!car) return state.SkipWithError("the car prefab did not load");
+    car->transform().SetPosition(GridPoint(i, cars, 8, 0.6f));
+    car->GetComponent<platform::VehicleController>()->playerInput = false;
+    bodies.push_back(car->GetComponent<Rigidbody>());
+  }
+  if (!RunUntilAsleep(world, bodies)) return state.SkipWithError("the parked cars did not fall asleep");
+  const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+  for (auto _ : state) world.RunFrame(kFrame);
+  CountAllocations(state, before);
+  state.counters["cars"] = cars;
+  world.DestroyEverything();
+}
+BENCHMARK(BM_SleepingCars)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// One fixed step of a floor with Arg(0) crates resting on it asleep, each with a trigger volume
+// around it (as pickups and mission gates have); Arg(0) = 0 is the floor alone.
+void BM_SleepingBodiesWithTriggers(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  World world;
+  AddFloor();
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < count; ++i) {
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetPosition(GridPoint(i, count, 4, 0.5f));
+    crate->AddComponent<BoxCollider>();
+    bodies.push_back(crate->AddComponent<Rigidbody>());
+    GameObject* zone = GameObject::Create("Zone");
+    zone->transform().SetParent(&crate->transform(), false);
+    auto* trigger = zone->AddComponent<SphereCollider>();
+    trigger->SetRadius(1.5f);
+    trigger->SetIsTrigger(true);
+  }
+  if (!RunUntilAsleep(world, bodies)) return state.SkipWithError("the crates did not fall asleep");
+  const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+  for (auto _ : state) world.RunFrame(World::kFixedDeltaTime);
+  CountAllocations(state, before);
+  state.counters["bodies"] = count;
+  world.DestroyEverything();
+}
+BENCHMARK(BM_SleepingBodiesWithTriggers)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
