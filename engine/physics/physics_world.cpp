@@ -232,6 +232,7 @@ void PhysicsImpl::Flush() {
   for (std::size_t i = 0; i < bodies.size(); ++i)
     if (!bodies[i]->built) Build(*bodies[i]);
   structureDirty = false;
+  BoundGroups();
   SettleNewStatics();
 }
 

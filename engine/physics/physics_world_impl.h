@@ -67,6 +67,7 @@ class StaticGroupShape final : public btCompoundShape {
 /// per-object work in each step then grows with the patches, not with the colliders.
 struct StaticGroup {
   std::int64_t key = 0;
+  bool toBound = false;  // listed in PhysicsImpl::groupsToBound
   StaticGroupShape compound;
   btCollisionObject object;
   std::vector<ColliderProxy*> parts;  // by child index
@@ -212,6 +213,8 @@ struct PhysicsImpl {
   std::vector<ObjectId> moved;  // SyncStatics' list of watched objects that moved
   bool newStatics = false;      // static objects joined since the last SettleNewStatics
   std::unordered_map<std::int64_t, std::unique_ptr<StaticGroup>> groups;  // by patch
+  /// Patches whose parts changed since their bounds were last given to the broadphase.
+  std::vector<std::int64_t> groupsToBound;
   std::uint64_t nextGroupSerial = 1;
 
   int nextCallbackId = 1;
@@ -264,6 +267,9 @@ struct PhysicsImpl {
   void JoinGroup(ColliderProxy& p, const btTransform& pose);
   void MoveInGroup(ColliderProxy& p, const btTransform& pose);
   void LeaveGroup(ColliderProxy& p);
+  /// Gives the broadphase the bounds of the patches that changed: once for all the parts that
+  /// joined or moved, not once per part.
+  void BoundGroups();
   void SyncStatics();
   /// Moves the body to its object's transform when that was set from code; true when it was. A body
   /// whose object was rescaled is torn down instead, to be rebuilt by the next Flush.

@@ -206,6 +206,7 @@ void PhysicsImpl::SyncStatics() {
       p.placedCount = t.changeCount();
     }
   }
+  BoundGroups();
 }
 
 // A sleeping body that began a step asleep has its poses from before and after the step equal and
