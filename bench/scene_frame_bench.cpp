@@ -165,7 +165,7 @@ BENCHMARK(BM_GameplaySteadyStep)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::
 // A mission's targets set active at run time in the loaded snow level: Arg(0) boxes, laid out as
 // AddProps lays them, under one inactive root that is activated, as a mission does when it starts.
 // The time is the step in which they join the world; `steady_us` the step just before it, in the same
-// iteration, with the targets inactive.
+// iteration, with the targets inactive; `activation_us` the SetActive call within the time.
 void BM_TargetsActivatedFirstStep(benchmark::State& state) {
   GameplayScene scene(0);
   if (!scene.Load()) return state.SkipWithError("the snow scene did not load");
@@ -181,10 +181,13 @@ void BM_TargetsActivatedFirstStep(benchmark::State& state) {
     for (GameObject* o : made) o->transform().SetParent(&targets->transform(), true);
   }
   double steadySum = 0, activationSum = 0;
+  double leaveSum = 0;
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     targets->SetActive(false);
     scene.world().RunFrame(World::kFixedDeltaTime);
-    auto start = std::chrono::steady_clock::now();
+    leaveSum += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
     scene.world().RunFrame(World::kFixedDeltaTime);
     steadySum += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     start = std::chrono::steady_clock::now();
@@ -194,6 +197,8 @@ void BM_TargetsActivatedFirstStep(benchmark::State& state) {
     scene.world().RunFrame(World::kFixedDeltaTime);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  // the other way, when the mission ends: deactivated and a step
+  state.counters["leave_us"] = leaveSum * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["activation_us"] = activationSum * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   Describe(state, scene);
   state.counters["steady_us"] = steadySum * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
