@@ -309,7 +309,8 @@ bool DrivingControlsShown() {
 
 void DesktopLoop::Navigate() {
   InputMapper& in = parts_->input;
-  if (!World::CurrentOrNull()) return;
+  // A key pressed to be bound moves no focus and backs out of nothing.
+  if (!World::CurrentOrNull() || Input::keyCapture()) return;
   // The menu actions of the bindings (engine::InputBindings::menu), from any of their keys.
   const auto& menu = Input::bindings().menu;
   auto went = [&](const char* action, bool* byPad = nullptr) {

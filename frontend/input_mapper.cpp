@@ -283,6 +283,11 @@ void InputMapper::RunControls() {
     // A tap waits while its key is held for its condition and its control: Up held through a
     // countdown drives off the moment the car can be handed over.
     if (wentDown) state.waiting = control.mode == engine::InputBindings::Mode::Tap;
+    // A key pressed to be bound works nothing; what a key held before still lets go.
+    if (Input::keyCapture() && !wentUp) {
+      state.waiting = false;
+      continue;
+    }
     if (!world || (!wentDown && !wentUp && !state.waiting)) continue;
     const std::string event = "key binding " + control.name;
     if (wentUp) {

@@ -227,6 +227,21 @@ bool InputBindings::Load(const std::filesystem::path& file, InputBindings& out) 
   return report.clean;
 }
 
+std::filesystem::path InputBindings::DamagedCopyOf(const std::filesystem::path& file) {
+  return file.parent_path() / (file.stem().string() + ".damaged" + file.extension().string());
+}
+
+namespace {
+/// The next save rewrites the player's copy from what could be read: what could not is kept aside.
+void KeepDamaged(const std::filesystem::path& file) {
+  const std::filesystem::path aside = InputBindings::DamagedCopyOf(file);
+  std::error_code ec;
+  std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) Log::Errorf("{}: cannot keep a copy of the damaged key bindings: {}", aside.string(), ec.message());
+  else Log::Warningf("{}: the player's key bindings as they were are kept in {}", file.string(), aside.string());
+}
+}  // namespace
+
 bool InputBindings::ApplyUserCopy(const std::filesystem::path& file, InputBindings& b) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
@@ -234,14 +249,18 @@ bool InputBindings::ApplyUserCopy(const std::filesystem::path& file, InputBindin
   if (!ReadJson(file, j) || !j.is_object() || !j.contains("keys") || !j["keys"].is_object()) {
     Log::Errorf("{}: cannot read the player's key bindings ({{\"keys\": {{name: [keys]}}}} is expected); the shipped keys are used",
                 file.string());
+    KeepDamaged(file);
     return false;
   }
   Report report{file.string()};
+  InputBindings changed = b;
   for (const auto& [name, keys] : j["keys"].items()) {
     std::vector<Key> parsed;
     if (!ParseKeys(keys, name, report, parsed)) continue;
-    if (!b.RebindKeys(name, parsed)) report(name, "there is no binding of that name, or a controller button is among its keys");
+    if (!changed.RebindKeys(name, parsed)) report(name, "there is no binding of that name, or a controller button is among its keys");
   }
+  b = std::move(changed);
+  if (!report.clean) KeepDamaged(file);
   return report.clean;
 }
 

@@ -65,7 +65,11 @@ struct InputBindings {
   /// Applies a player's copy on top: each entry it names gets the copy's keyboard keys (its
   /// controller buttons stay). Unknown names and keys are reported and ignored; a missing copy
   /// changes nothing.
+  /// A copy that cannot be read, or only in part, is kept aside (DamagedCopyOf) with a log line,
+  /// so that the next save does not lose what the player wrote.
   static bool ApplyUserCopy(const std::filesystem::path& file, InputBindings& inOut);
+  /// Where a damaged player's copy is kept: "bindings.damaged.json" beside "bindings.json".
+  static std::filesystem::path DamagedCopyOf(const std::filesystem::path& file);
   /// Writes the keyboard keys of every entry as a player's copy; false with a log line on failure.
   bool SaveUserCopy(const std::filesystem::path& file) const;
 
