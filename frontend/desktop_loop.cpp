@@ -295,12 +295,9 @@ bool DrivingControlsShown() {
   if (!world) return false;
   bool shown = false;
   world->ForEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    for (const auto& c : o.components())
-      if (c->enabled() && c->TypeName() == "DashboardButton")
-        if (const auto* rt = o.GetComponent<RectTransform>())
-          if (const Graphic* g = EventSystem::RaycastTop(rt->WorldRect().center()); g && g->gameObject() == &o)
-            shown = true;
+    if (!o.activeInHierarchy() || !InputMapper::IsTouchPad(o)) return true;
+    if (const auto* rt = o.GetComponent<RectTransform>())
+      if (const Graphic* g = EventSystem::RaycastTop(rt->WorldRect().center()); g && g->gameObject() == &o) shown = true;
     return !shown;
   });
   return shown;

@@ -271,6 +271,19 @@ void Call(engine::GameObject& object, engine::Component& owner, const std::strin
 
 }  // namespace
 
+bool InputMapper::IsTouchPad(const engine::GameObject& o) {
+  for (const engine::InputBindings::TouchPad& pad : Input::bindings().touchPads) {
+    // The name first: the path is built only for the few objects named like a pad.
+    const std::string_view object = pad.object;
+    const std::string_view leaf = object.substr(object.rfind('/') + 1);
+    if (o.name() != leaf || !EndsWith(o.Path(), pad.object)) continue;
+    const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(pad.type);
+    for (const auto& c : o.components())
+      if (type && c->enabled() && c->type() && c->type()->IsA(*type)) return true;
+  }
+  return false;
+}
+
 void InputMapper::RunControls() {
   engine::World* world = engine::World::CurrentOrNull();
   for (const engine::InputBindings::Control& control : Input::bindings().controls) {

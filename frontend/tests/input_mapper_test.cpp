@@ -240,6 +240,29 @@ TEST_F(InputMapperTest, AKeyTappedWithinOneFrameStillWentDownOnceAndKeysHideTheT
   mapper.Handle(MouseButton(10, 10, false));
 }
 
+TEST_F(InputMapperTest, TheTouchPadsAreTheBindingsPadsByPathAndClass) {
+  engine::InputBindings b;
+  b.touchPads = {{"Gas", "/Controls/Gas", "Button", "Button.Press", "", "Vertical+"}};
+  Input::SetBindings(b);
+  auto make = [](const char* name, engine::GameObject* parent, bool button) {
+    engine::GameObject* o = engine::GameObject::Create(name);
+    if (parent) o->transform().SetParent(&parent->transform(), false);
+    if (button) o->AddComponent<engine::Button>();
+    return o;
+  };
+  engine::GameObject* controls = make("Controls", nullptr, false);
+  engine::GameObject* gas = make("Gas", controls, true);
+  engine::GameObject* brake = make("Brake", controls, true);
+  engine::GameObject* elsewhere = make("Gas", make("Menu", nullptr, false), true);
+  engine::GameObject* bare = make("Gas", make("Controls", nullptr, false), false);
+  EXPECT_TRUE(InputMapper::IsTouchPad(*gas));
+  EXPECT_FALSE(InputMapper::IsTouchPad(*brake)) << "a control the bindings do not name";
+  EXPECT_FALSE(InputMapper::IsTouchPad(*elsewhere)) << "another object of the pad's name";
+  EXPECT_FALSE(InputMapper::IsTouchPad(*bare)) << "the path without the pad's class";
+  gas->GetComponent<engine::Button>()->SetEnabled(false);
+  EXPECT_FALSE(InputMapper::IsTouchPad(*gas)) << "a switched-off pad";
+}
+
 TEST_F(InputMapperTest, AClickIsATapAtTheInterfacePointUnlessTheOverlayTakesIt) {
   mapper.SetViewport(2, 100);  // window units are half the interface's; 100 units tall
   mapper.Handle(MouseButton(10, 30, true));
