@@ -225,8 +225,10 @@ void InputMapper::Update() {
     hadPadAxes_ = !pads_.empty();
   }
   for (std::size_t i = 0; i < kKeys; ++i) {
-    const bool on = keyboard_[i] || pad_[i];
-    wentDown_[i] = (on || tapped_[i]) && !effective_[i];
+    // A key let go within the frame it went down in is held for that one frame, so that the
+    // world sees it go down (and up the frame after), however slow the frames are.
+    const bool on = keyboard_[i] || pad_[i] || (tapped_[i] && !effective_[i]);
+    wentDown_[i] = on && !effective_[i];
     tapped_[i] = false;
     if (on == effective_[i]) continue;
     effective_[i] = on;

@@ -233,8 +233,13 @@ TEST_F(InputMapperTest, AKeyTappedWithinOneFrameStillWentDownOnceAndKeysHideTheT
   mapper.Update();
   EXPECT_TRUE(mapper.WentDown(Key::Tab));
   EXPECT_TRUE(mapper.touchControlsHidden());
+  EXPECT_TRUE(Input::GetKeyDown(Key::Tab)) << "the world sees it go down";
+  EXPECT_TRUE(Input::GetKey(Key::Tab)) << "held for the frame it was tapped in";
+  Input::BeginFrame();
   mapper.Update();
   EXPECT_FALSE(mapper.WentDown(Key::Tab)) << "once";
+  EXPECT_FALSE(Input::GetKey(Key::Tab)) << "and let go the frame after";
+  EXPECT_TRUE(Input::GetKeyUp(Key::Tab));
   mapper.Handle(MouseButton(10, 10, true));
   EXPECT_FALSE(mapper.touchControlsHidden()) << "a touch brings the pads back";
   mapper.Handle(MouseButton(10, 10, false));
