@@ -161,7 +161,10 @@ float VehicleController::playerSteerShare(float forwardSpeed) const {
   const float v2 = forwardSpeed * forwardSpeed;
   if (!(lock > 0) || !(playerCornerG > 0) || v2 < 1e-3f) return 1;
   // The wheel angle of a circle of v^2 / a at this wheelbase.
-  const float wanted = std::atan(wheelbase_ * playerCornerG * kGravity / v2) * kRadToDeg;
+  // At speed a corner of playerCornerG turns the heading too slowly to put right what a tap put
+  // wrong, so the player may always turn at playerTurnRate, grip allowing (steerLock).
+  const float sideways = std::max(playerCornerG * kGravity, playerTurnRate / kRadToDeg * std::sqrt(v2));
+  const float wanted = std::atan(wheelbase_ * sideways / v2) * kRadToDeg;
   return std::clamp(wanted / lock, 0.0f, 1.0f);
 }
 
@@ -265,6 +268,7 @@ void VehicleController::Register(TypeBuilder<VehicleController>& t) {
       .Field("highSpeedSteerAngle", &V::highSpeedSteerAngle)
       .Field("steerSpeed", &V::steerSpeed)
       .Field("playerCornerG", &V::playerCornerG)
+      .Field("playerTurnRate", &V::playerTurnRate)
       .Field("suspensionStiffness", &V::suspensionStiffness)
       .Field("suspensionCompression", &V::suspensionCompression)
       .Field("suspensionDamping", &V::suspensionDamping)

@@ -66,6 +66,9 @@ class VehicleController : public engine::Component {
   /// acceleration (the lock the player gets shrinks with the square of the speed), so a key held
   /// at 60 km/h follows a bend rather than spinning the car. Drivers and scenarios get the lock.
   float playerCornerG = 0.5f;
+  /// ... but never less than this turn of the heading, in degrees a second: at motorway speeds a
+  /// corner of playerCornerG alone takes seconds to correct a line.
+  float playerTurnRate = 11;
 
   // --- suspension and grip ----------------------------------------------------------------
   /// Spring per unit of chassis mass.
