@@ -362,12 +362,17 @@ void SceneCollector::Gather(SceneView& out, double time) {
     ++out.meshesSeen;
     const Vec3 centre(model[3]);
     const float radius = BoundingRadius(model);
+    // A plane's grid follows its size: cells along a long road, none wasted across it.
+    const int planeGrid = mesh.shape == MeshPrimitive::Shape::Plane
+                              ? PrimitiveMeshes::PlaneGrid(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])))
+                              : 0;
     if (mapWanted && mesh.shape == MeshPrimitive::Shape::Plane && !transparent &&
         glm::distance(Vec2(centre.x, centre.z), Vec2(out.eye.x, out.eye.z)) < kMinimapHalfWidth * 2.5f + radius) {
-      auto same = [&](const MeshBatch& b) { return b.texture == e.texture; };
+      auto same = [&](const MeshBatch& b) { return b.texture == e.texture && b.lod == planeGrid; };
       auto it = std::find_if(out.mapBatches.begin(), out.mapBatches.end(), same);
       if (it == out.mapBatches.end()) {
         out.mapBatches.push_back({mesh.shape, e.texture, false, {}});
+        out.mapBatches.back().lod = planeGrid;
         it = out.mapBatches.end() - 1;
       }
       it->instances.push_back({model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
@@ -378,9 +383,9 @@ void SceneCollector::Gather(SceneView& out, double time) {
     }
     const float distance = glm::distance(centre, out.eye);
     // Boxes and planes are as coarse as they can be; the round shapes get coarser with distance.
-    const int lod = mesh.shape == MeshPrimitive::Shape::Box || mesh.shape == MeshPrimitive::Shape::Plane
-                        ? 0
-                        : LodFor(radius, distance, out.fieldOfView);
+    const int lod = mesh.shape == MeshPrimitive::Shape::Plane ? planeGrid
+                    : mesh.shape == MeshPrimitive::Shape::Box ? 0
+                                                             : LodFor(radius, distance, out.fieldOfView);
     AddInstance(out, mesh.shape, -1, lod, e.texture, transparent,
                 {model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
   }

@@ -189,6 +189,24 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
+// The reduced-resolution view stretched over the window: one triangle that covers the screen and
+// one filtered read a pixel (a framebuffer blit costs the software renderer twice as much).
+const char* kUpscaleVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uView;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uView, vUv).rgb, 1.0); }
+)";
+
 const char* kShadowVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
@@ -325,12 +343,16 @@ SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textu
         meshPrograms_[2].Build("shadowed mesh", false, true) && meshPrograms_[3].Build("shadowed textured mesh", true, true) &&
         depthProgram_.Build("depth", kDepthVs, kDepthFs) && skyProgram_.Build("sky", kSkyVs, kSkyFs) &&
         shadowProgram_.Build("shadow", kShadowVs, kShadowFs) && lineProgram_.Build("line", kLineVs, lineFs.c_str()) &&
-        particleProgram_.Build("particle", kParticleVs, particleFs.c_str());
+        particleProgram_.Build("particle", kParticleVs, particleFs.c_str()) &&
+        upscaleProgram_.Build("upscale", kUpscaleVs, kUpscaleFs);
   depthViewProj_ = depthProgram_.Uniform("uViewProj");
+  const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software_ = rendererName && RenderQuality::IsSoftwareRenderer(rendererName);
+  if (software_) engine::Log::Infof("renderer: {} rasterises on the CPU; the quality levels draw fewer pixels", rendererName);
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &particleVbo_);
   for (int s = 0; s < PrimitiveMeshes::kShapeCount; ++s)
-    for (int lod = 0; lod < SceneCollector::kLodCount; ++lod)
+    for (int lod = 0; s != static_cast<int>(engine::MeshPrimitive::Shape::Plane) && lod < SceneCollector::kLodCount; ++lod)
       meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] =
           Upload(PrimitiveMeshes::Build(static_cast<engine::MeshPrimitive::Shape>(s), lod), true);
   quad_ = Upload(PrimitiveMeshes::Quad(), false);
@@ -373,6 +395,7 @@ SceneRenderer::~SceneRenderer() {
   for (auto& shape : meshes_)
     for (auto& m : shape) drop(m);
   for (auto& m : modelMeshes_) drop(m);
+  for (auto& m : planeMeshes_) drop(m);
   for (auto& [key, own] : ownMeshes_) drop(own.mesh);
   drop(quad_);
   drop(billboard_);
@@ -432,6 +455,11 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshOf(const MeshBatch& b) {
       }
       m = Upload(data, true);
     }
+    return m;
+  }
+  if (b.shape == engine::MeshPrimitive::Shape::Plane) {
+    GpuMesh& m = planeMeshes_[static_cast<std::size_t>(std::clamp(b.lod, 0, PrimitiveMeshes::kPlaneGrids - 1))];
+    if (!m.vao) m = Upload(PrimitiveMeshes::Build(b.shape, b.lod), true);
     return m;
   }
   return meshes_[static_cast<std::size_t>(b.shape)][static_cast<std::size_t>(std::clamp(b.lod, 0, SceneCollector::kLodCount - 1))];
@@ -570,19 +598,14 @@ void SceneRenderer::DropUnusedOwnMeshes(const SceneView& view) {
 }
 
 void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows,
-                                  float fogDensity, bool depthOnly) {
+                                  float fogDensity) {
   if (view.ownMeshes.empty()) return;
-  if (depthOnly) {
-    depthProgram_.Use();
-    SetMatrix(depthViewProj_, viewProj);
-  } else {
-    if (shadows) {
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
-      glActiveTexture(GL_TEXTURE0);
-    }
-    UseMeshProgram(meshPrograms_[shadows ? 2 : 0], view, viewProj, eye, fogDensity, NearestLights(view));
+  if (shadows) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+    glActiveTexture(GL_TEXTURE0);
   }
+  UseMeshProgram(meshPrograms_[shadows ? 2 : 0], view, viewProj, eye, fogDensity, NearestLights(view));
   glDisable(GL_CULL_FACE);
   for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
     const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
@@ -653,7 +676,7 @@ void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
     Count(mesh, static_cast<long long>(b.instances.size()));
   }
-  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, true);
+  // The ground only receives: what it would add to the map is hidden under the casters anyway.
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -686,7 +709,7 @@ void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int
   const bool shadows = view.hasShadowMap && shadowMap_.fbo && quality_.shadowMapSize > 0;
   DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, false, shadows, view.fogDensity);
   // The terrain lies under everything else, like the ground planes drawn last.
-  DrawOwnMeshes(view, viewProj, pass.eye, shadows, view.fogDensity, false);
+  DrawOwnMeshes(view, viewProj, pass.eye, shadows, view.fogDensity);
   glDisable(GL_CULL_FACE);
   // The sky last among the opaque: the depth test leaves it only the pixels nothing covers.
   if (view.clearFlags == Flags::Skybox) DrawSky(view, viewProj);
@@ -701,11 +724,18 @@ void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   if (offscreen) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    upscaleProgram_.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scaled_.color);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    ++triangles_;
+    glDepthMask(GL_TRUE);
     // The interface is drawn over the window without a depth test, so its depth is left as is.
   }
 }
@@ -728,8 +758,8 @@ void SceneRenderer::MinimapPass(const SceneView& view, const RenderPass& pass, i
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   // From high above, the haze would cover the whole map.
+  // The roads over the ground's colour: the terrain's own triangles would cost more than the map shows of them.
   DrawBatches(view, view.mapBatches, mapOffsets_, pass.projection * pass.view, pass.eye, false, false, 0);
-  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, false);
   if (!view.mapMarkers.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

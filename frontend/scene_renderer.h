@@ -29,6 +29,8 @@ class SceneRenderer {
   bool ok() const { return ok_; }
   TextureLibrary& textures() { return textures_; }
   void SetQuality(const RenderQuality& q) { quality_ = q; }
+  /// Whether the OpenGL renderer rasterises on the CPU (RenderQuality::For lowers a level's pixels then).
+  bool software() const { return software_; }
   const RenderQuality& quality() const { return quality_; }
 
   /// Draws into the current framebuffer's viewport of `width` x `height` pixels.
@@ -75,9 +77,8 @@ class SceneRenderer {
   /// The uploaded copy of a component's own mesh, uploaded again when its revision changes.
   const GpuMesh& OwnMeshOnGpu(const engine::RenderMesh& mesh);
   void DropUnusedOwnMeshes(const SceneView& view);
-  /// The view's own meshes (terrain), opaque and seen from both sides; `depthOnly` for the shadow map.
-  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity,
-                     bool depthOnly);
+  /// The view's own meshes (terrain), opaque and seen from both sides.
+  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity);
   void DrawShadows(const SceneView& view);
   void DrawLines(const SceneView& view);
   void DrawParticles(const SceneView& view);
@@ -87,13 +88,16 @@ class SceneRenderer {
   bool EnsureTarget(Target& t, int width, int height, bool color);
 
   bool ok_ = false;
+  bool software_ = false;
   TextureLibrary textures_;
   RenderQuality quality_;
   // By texture (plain, textured) and shadow map (without, with).
   std::array<MeshProgram, 4> meshPrograms_;
-  GlProgram depthProgram_, skyProgram_, shadowProgram_, lineProgram_, particleProgram_;
+  GlProgram depthProgram_, skyProgram_, shadowProgram_, lineProgram_, particleProgram_, upscaleProgram_;
   int depthViewProj_ = -1;
   std::array<std::array<GpuMesh, SceneCollector::kLodCount>, PrimitiveMeshes::kShapeCount> meshes_{};
+  // Planes by their grid (PrimitiveMeshes::PlaneGrid), uploaded when first drawn.
+  std::array<GpuMesh, PrimitiveMeshes::kPlaneGrids> planeMeshes_{};
   GpuMesh quad_{}, billboard_{};
   // Model geometry by its number (engine::Models), uploaded when first drawn.
   std::vector<GpuMesh> modelMeshes_;

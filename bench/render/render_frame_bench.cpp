@@ -45,10 +45,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kFrames = 240;
 
-frontend::RenderQuality Quality() {
+/// The level the game would pick for this renderer (software or not), as the settings name it.
+frontend::RenderQuality Quality(bool software) {
   const char* name = std::getenv("TORVANE_QUALITY");
   const auto level = frontend::RenderQuality::Parse(name ? name : "medium");
-  return frontend::RenderQuality::For(level.value_or(frontend::RenderQuality::Level::Medium));
+  return frontend::RenderQuality::For(level.value_or(frontend::RenderQuality::Level::Medium), software);
 }
 
 /// The window and renderers, made once for the whole run.
@@ -62,7 +63,7 @@ struct Display {
   Display() {
     if (SDL_Init(SDL_INIT_EVENTS) != 0 || !window.Open("render bench", kWidth, kHeight, false, false, error)) return;
     renderer = std::make_unique<frontend::SceneRenderer>(TORVANE_SOURCE_ASSETS "/textures");
-    renderer->SetQuality(Quality());
+    renderer->SetQuality(Quality(renderer->software()));
     ui = std::make_unique<frontend::UiRenderer>(TORVANE_FONT_DIR, TORVANE_SOURCE_ASSETS "/sprites");
     ok = renderer->ok();
   }
@@ -139,7 +140,7 @@ void BM_Scene(benchmark::State& state, const std::string& scene) {
   const float scale = frontend::DesktopLoop::InterfaceScale(kWidth, kHeight);
   engine::Screen::SetSize(kWidth, kHeight);
   frontend::SceneCollector collector;
-  collector.SetQuality(Quality());
+  collector.SetQuality(Quality(d.renderer->software()));
   frontend::SceneRenderer& renderer = *d.renderer;
   collector.SetTextureLookup([&renderer](const std::string& n) { return renderer.textures().Find(n); });
   frontend::SceneView view;
@@ -203,6 +204,8 @@ void BM_Scene(benchmark::State& state, const std::string& scene) {
   state.counters["meshes_drawn"] = drawn;
   state.counters["meshes_culled"] = culled;
   state.counters["draw_calls"] = calls;
+  state.counters["resolution_scale"] = renderer.quality().resolutionScale;
+  state.counters["shadow_map"] = renderer.quality().shadowMapSize;
 }
 
 const bool kRegistered = [] {
