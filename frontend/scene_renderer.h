@@ -41,9 +41,18 @@ class SceneRenderer {
 
  private:
   struct GpuMesh {
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0, cbo = 0;  // cbo: per-vertex colours, when the mesh has them
     int indexCount = 0;
   };
+  static void Drop(GpuMesh& m);
+  /// Uploads a RenderMesh as it is (positions, normals, uvs and any per-vertex colours).
+  GpuMesh UploadRenderMesh(const engine::RenderMesh& mesh);
+  /// The uploaded copy of a merged patch; kept a while after it goes out of view.
+  const GpuMesh& StaticOnGpu(const engine::RenderMesh& mesh);
+  void DropStaleStatics();
+  /// Merged props: shaded, or depth only for the shadow map.
+  void DrawStatics(const SceneView& view, const std::vector<StaticDraw>& list, const glm::mat4& viewProj, engine::Vec3 eye,
+                   bool shadows, float fogDensity, bool depthOnly);
   /// The mesh program's uniform locations, looked up once when it is built.
   struct MeshProgram {
     GlProgram program;
@@ -62,8 +71,11 @@ class SceneRenderer {
   void ScenePass(const SceneView& view, const RenderPass& pass, int width, int height);
   void MinimapPass(const SceneView& view, const RenderPass& pass, int width, int height);
   void DrawSky(const SceneView& view, const glm::mat4& viewProj);
+  /// Which batches DrawBatches takes: the ground planes go last, under what stands on them.
+  enum class Ground { Include, Exclude, Only };
   void DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches, const std::vector<std::size_t>& offsets,
-                   const glm::mat4& viewProj, engine::Vec3 eye, bool transparent, bool shadows, float fogDensity);
+                   const glm::mat4& viewProj, engine::Vec3 eye, bool transparent, bool shadows, float fogDensity,
+                   Ground ground = Ground::Include);
   /// The point lights nearest the eye, as the mesh programs take them.
   struct NearLights {
     static constexpr int kMax = 8;
@@ -111,6 +123,15 @@ class SceneRenderer {
     GpuMesh mesh;
   };
   std::unordered_map<const engine::RenderMesh*, OwnGpuMesh> ownMeshes_;
+  struct StaticGpuMesh {
+    std::uint64_t revision = 0;
+    GpuMesh mesh;
+    std::uint64_t lastFrame = 0;
+  };
+  std::unordered_map<const engine::RenderMesh*, StaticGpuMesh> staticMeshes_;
+  // Where the merged patches' one instance (no transform, white) lies in the instance buffer.
+  std::size_t identityOffset_ = 0;
+  std::uint64_t frame_ = 0;
   int drawCalls_ = 0;
   long long triangles_ = 0;
 };
