@@ -382,6 +382,7 @@ SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textu
   // Material textures are read with one mip level per fragment: blending two levels doubles the
   // cost of the read for a difference nobody sees at driving speed.
   glVertexAttrib4f(9, 1, 1, 1, 1);
+  groundTexture_ = textures_.Find("ground");
   glGenSamplers(1, &sampler_);
   glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -534,6 +535,8 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
 }
 
 void SceneRenderer::UploadInstances(const SceneView& view) {
+  // Uploaded first: their tiling goes into their instances, and an upload binds buffers of its own.
+  for (const OwnMesh& m : view.ownMeshes) OwnMeshOnGpu(*m.mesh);
   std::size_t total = view.ownMeshes.size() + 1;
   for (const auto* list : {&view.batches, &view.mapBatches, &view.casterBatches})
     for (const auto& b : *list) total += b.instances.size();
@@ -559,8 +562,10 @@ void SceneRenderer::UploadInstances(const SceneView& view) {
   ownOffset_ = offset;
   std::vector<MeshInstance> own;
   own.reserve(view.ownMeshes.size() + 1);
-  for (const OwnMesh& m : view.ownMeshes)
-    own.push_back({m.model, Vec4(m.mesh->color.r, m.mesh->color.g, m.mesh->color.b, m.mesh->color.a), Vec4(0, 0, 1, 1)});
+  for (const OwnMesh& m : view.ownMeshes) {
+    const float tiles = ownMeshes_[m.mesh].tiles;
+    own.push_back({m.model, Vec4(m.mesh->color.r, m.mesh->color.g, m.mesh->color.b, m.mesh->color.a), Vec4(0, 0, tiles, tiles)});
+  }
   identityOffset_ = offset + view.ownMeshes.size() * sizeof(MeshInstance);
   own.push_back({glm::mat4(1.0f), Vec4(1), Vec4(0, 0, 1, 1)});
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(own.size() * sizeof(MeshInstance)),
@@ -603,6 +608,16 @@ const SceneRenderer::GpuMesh& SceneRenderer::OwnMeshOnGpu(const engine::RenderMe
     if (own.mesh.vao) Drop(own.mesh);
     own.mesh = UploadRenderMesh(mesh);
     own.revision = mesh.revision;
+    // The ground texture is laid in tiles of a fixed size, whatever span the mesh's uvs cover.
+    constexpr float kGroundTile = 6;
+    float x0 = 0, x1 = 0, u0 = 0, u1 = 0;
+    for (std::size_t i = 0; i < mesh.positions.size() && i < mesh.uvs.size(); ++i) {
+      x0 = i ? std::min(x0, mesh.positions[i].x) : mesh.positions[i].x;
+      x1 = i ? std::max(x1, mesh.positions[i].x) : mesh.positions[i].x;
+      u0 = i ? std::min(u0, mesh.uvs[i].x) : mesh.uvs[i].x;
+      u1 = i ? std::max(u1, mesh.uvs[i].x) : mesh.uvs[i].x;
+    }
+    own.tiles = u1 - u0 > 1e-6f ? std::clamp((x1 - x0) / (u1 - u0) / kGroundTile, 1e-3f, 1e4f) : 1;
   }
   return own.mesh;
 }
@@ -694,9 +709,16 @@ void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewPr
   if (shadows) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
-    glActiveTexture(GL_TEXTURE0);
   }
-  UseMeshProgram(meshPrograms_[shadows ? 2 : 0], view, viewProj, eye, fogDensity, NearestLights(view));
+  // One filtered read of a small tiled texture at the nearest mip level: the cheapest detail a
+  // software renderer can give the ground.
+  const unsigned ground = textures_.GlTexture(groundTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  if (ground) {
+    glBindTexture(GL_TEXTURE_2D, ground);
+    glBindSampler(0, sampler_);
+  }
+  UseMeshProgram(meshPrograms_[(ground ? 1u : 0u) + (shadows ? 2u : 0u)], view, viewProj, eye, fogDensity, NearestLights(view));
   glDisable(GL_CULL_FACE);
   for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
     const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
@@ -706,6 +728,7 @@ void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewPr
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
     Count(mesh, 1);
   }
+  glBindSampler(0, 0);
 }
 
 void SceneRenderer::Draw(const SceneView& view, int width, int height) {

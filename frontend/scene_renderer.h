@@ -121,6 +121,8 @@ class SceneRenderer {
   struct OwnGpuMesh {
     std::uint64_t revision = 0;
     GpuMesh mesh;
+    /// How many times the ground texture repeats over one unit of the mesh's uvs (a tile of kGroundTile metres).
+    float tiles = 1;
   };
   std::unordered_map<const engine::RenderMesh*, OwnGpuMesh> ownMeshes_;
   struct StaticGpuMesh {
@@ -132,6 +134,7 @@ class SceneRenderer {
   // Where the merged patches' one instance (no transform, white) lies in the instance buffer.
   std::size_t identityOffset_ = 0;
   std::uint64_t frame_ = 0;
+  int groundTexture_ = 0;
   int drawCalls_ = 0;
   long long triangles_ = 0;
 };
