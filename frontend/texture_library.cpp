@@ -56,6 +56,15 @@ TextureImage TextureLibrary::Pattern(const std::string& name) {
       if (centre) r = 0.95f, g = 0.8f, b = 0.2f;
     });
   }
+  if (name == "ground")
+    // Near-white grain and soft blotches that tint the terrain's own colour: it reads as a
+    // surface at speed without a second read or any work per pixel beyond the one look-up.
+    return Paint(64, 64, [](float u, float v, float n, float& r, float& g, float& b, float&) {
+      constexpr float kTau = 6.2831853f;
+      const float blotch = 0.5f + 0.25f * (std::sin(u * kTau * 2 + 1.3f * std::sin(v * kTau)) +
+                                           std::sin(v * kTau * 3 + 0.7f * std::cos(u * kTau * 2)));
+      r = g = b = 0.84f + 0.08f * blotch + 0.1f * n;
+    });
   if (name == "checker")
     return Paint(64, 64, [](float u, float v, float, float& r, float& g, float& b, float&) {
       r = g = b = ((u < 0.5f) != (v < 0.5f)) ? 1.0f : 0.15f;
