@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,6 @@ struct Mission {
   const char* kind;
   /// Game seconds the autopilot may take before the check gives up (above the mission's own time).
   double seconds;
-  /// The autopilot's speed on the straights where it is not the car's top speed (km/h). The driver
-  /// slows only for the waypoint it heads for, so flat out it meets a hairpin too fast to turn; a
-  /// player who means to win brakes for it, and this stands in for that braking.
-  double cruiseKmh = 0;
 };
 
 /// The career level `level` of `scene` as an established player enters it from the level list
@@ -76,13 +73,14 @@ std::vector<engine::Button*> DeclineButtons() {
   return declines;
 }
 
-/// The autopilot on the player's current car, on `route`, flat out as a player who means to win.
+/// The autopilot on the player's current car, on `route`, flat out as a player who means to win:
+/// the car's top speed wherever the bends allow it, each bend as fast as the tyres hold.
 VehicleAiDriver* Autopilot(VehicleController& car, WaypointPath* route) {
   auto* autopilot = car.GetComponent<VehicleAiDriver>();
   if (!autopilot) autopilot = car.gameObject()->AddComponent<VehicleAiDriver>();
   autopilot->path = route;
   autopilot->cruiseSpeedKmh = car.maxSpeedKmh;
-  autopilot->cornerSpeedKmh = 60;
+  autopilot->cornerSpeedKmh = 250;  // no nerve of its own: the grip decides
   autopilot->useNitrous = true;
   return autopilot;
 }
@@ -148,7 +146,6 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
       car = now;
       autopilot = runaway ? Autopilot(*car, Chase(*runaway)) : Autopilot(*car, course->GetComponent<WaypointPath>());
       if (runaway) autopilot->backOffAfterContact = 0.8f;
-      if (m.cruiseKmh > 0) autopilot->cruiseSpeedKmh = static_cast<float>(m.cruiseKmh);
     }
     car->controlEnabled = true;  // the brake button's first touch, which the level waits for
     world.RunFrame(World::kFixedDeltaTime);
@@ -165,6 +162,8 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
                    << (gpc->particaleLoss && gpc->particaleLoss->activeSelf() ? "; lost" : "");
   if (won) {
     EXPECT_LT(autopilot->respawns, 3) << "a course the autopilot can drive";
+    std::printf("%s mission %d won in %.1f s (%d back-offs, %d respawns)\n", m.kind, m.level, t, autopilot->recoveries,
+                autopilot->respawns);
   }
 }
 
@@ -183,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Missions, AutopilotTest,
                                            Mission{11, "ForestEnvironment", "coin", 170},
                                            Mission{12, "ForestEnvironment", "parking", 200},
                                            Mission{13, "DesertEnvironment", "race", 150},
-                                           Mission{14, "DesertEnvironment", "laps", 200, 100},
+                                           Mission{14, "DesertEnvironment", "laps", 200},
                                            Mission{15, "DesertEnvironment", "runaway", 180}),
                          [](const ::testing::TestParamInfo<Mission>& p) {
                            return std::string(p.param.kind) + "_level_" + std::to_string(p.param.level);
