@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/game_host.h"
+#include "engine/scene/project_tags.h"
 #include "engine/scene/world.h"
 
 namespace torvane::app {
