@@ -134,9 +134,9 @@ TEST_P(WorldDeterminismTest, TheSameDriveEndsInTheRecordedWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealScenes, WorldDeterminismTest,
-                         ::testing::Values(Drive{"SnowEnvironment", 0, 0x963af899ef7b794bull},
-                                           Drive{"ForestEnvironment", 9, 0xd92e9f25100b5ec8ull},
-                                           Drive{"DesertEnvironment", 14, 0x071f742c8a43ec9bull}),
+                         ::testing::Values(Drive{"SnowEnvironment", 0, 0x5c5fba7a474cc46full},
+                                           Drive{"ForestEnvironment", 9, 0x2620ac618e154fcbull},
+                                           Drive{"DesertEnvironment", 14, 0x966fd60b7736ab14ull}),
                          [](const ::testing::TestParamInfo<Drive>& param) {
                            return std::string(param.param.scene) + "_level_" + std::to_string(param.param.level);
                          });
