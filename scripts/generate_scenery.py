@@ -353,7 +353,7 @@ def scenery(kind, seed):
             kids += [house(rng, i, x, z, rng.choice(["#8d6e63", "#a1887f", "#6d4c41"]), "#eef3f7")
                      for i, (x, z) in enumerate(ring_spots(scene, rng, v, 14))]
     elif kind == "forest":
-        pts = spots_along(scene, rng, 11, 11, 50, 7, keep_out)
+        pts = spots_along(scene, rng, 16, 11, 45, 7, keep_out)
         kids += [(pine(rng, i, x, z, False) if i % 3 == 0 else leafy(rng, i, x, z)) for i, (x, z) in enumerate(pts)]
         kids += [leafy(rng, 900 + i, x, z) for i, (x, z) in enumerate(belt_points(rng, 80, 22))
                  if clear_of_roads(scene, (x, z), 12)]

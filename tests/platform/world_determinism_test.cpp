@@ -134,9 +134,9 @@ TEST_P(WorldDeterminismTest, TheSameDriveEndsInTheRecordedWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealScenes, WorldDeterminismTest,
-                         ::testing::Values(Drive{"SnowEnvironment", 0, 0x5c5fba7a474cc46full},
-                                           Drive{"ForestEnvironment", 9, 0x2620ac618e154fcbull},
-                                           Drive{"DesertEnvironment", 14, 0x966fd60b7736ab14ull}),
+                         ::testing::Values(Drive{"SnowEnvironment", 0, 0x95411b29d9560d29ull},
+                                           Drive{"ForestEnvironment", 9, 0x49130e5965d34b12ull},
+                                           Drive{"DesertEnvironment", 14, 0x00dedafd015959e4ull}),
                          [](const ::testing::TestParamInfo<Drive>& param) {
                            return std::string(param.param.scene) + "_level_" + std::to_string(param.param.level);
                          });
