@@ -15,6 +15,7 @@
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
@@ -204,6 +205,15 @@ std::string LossName(const Loss& l) {
   return std::string(by) + "_level_" + std::to_string(l.level);
 }
 
+/// The terrain's height below a point (0 without one).
+float GroundAt(engine::Vec3 p) {
+  GameObject* ground = FindPath("/Ground");
+  const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
+  if (!terrain) return 0;
+  const engine::Vec3 centre = ground->transform().position();
+  return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
+}
+
 class MissionLossTest : public ::testing::TestWithParam<Loss> {};
 
 // Each mission is lost once as its rule says: a player who stands still runs out of time, is beaten
@@ -238,11 +248,13 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
     }
     ASSERT_NE(obstacle, nullptr) << "an obstacle of mission " << l.level;
     for (double settle = 0; settle < 4; settle += World::kFixedDeltaTime) world.RunFrame(World::kFixedDeltaTime);
-    const float groundY = car->transform().position().y;
+    const engine::Vec3 start = car->transform().position();
+    const float groundY = start.y;
     int hits = 0;
     for (; hits < 30 && !lost(); ++hits) {
       const engine::Vec3 at = obstacle->transform().position();
-      car->transform().SetPosition({at.x, groundY, at.z - 6});
+      // on the ground 6 m before it, as high above the ground as at the start
+      car->transform().SetPosition({at.x, groundY + GroundAt({at.x, 0, at.z - 6}) - GroundAt(start), at.z - 6});
       car->transform().SetRotation(engine::Quat(1, 0, 0, 0));
       car->body()->SetAngularVelocity(engine::Vec3(0));
       const int before = gpc->counterhit;
