@@ -761,7 +761,7 @@ void SceneRenderer::DrawStatics(const SceneView& view, const std::vector<StaticD
 }
 
 void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows,
-                                  float fogDensity) {
+                                  float fogDensity, bool mapOnly) {
   if (view.ownMeshes.empty()) return;
   if (shadows) {
     glActiveTexture(GL_TEXTURE1);
@@ -779,6 +779,7 @@ void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewPr
   glDisable(GL_CULL_FACE);
   const auto planes = FrustumPlanes(viewProj);
   for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
+    if (mapOnly && !view.ownMeshes[i].mesh->onMap) continue;
     const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
     const OwnGpuMesh& own = ownMeshes_[view.ownMeshes[i].mesh];
     glBindVertexArray(mesh.vao);
@@ -963,6 +964,7 @@ void SceneRenderer::MinimapPass(const SceneView& view, const RenderPass& pass, i
   // From high above, the haze would cover the whole map.
   // The roads over the ground's colour: the terrain's own triangles would cost more than the map shows of them.
   DrawBatches(view, view.mapBatches, mapOffsets_, pass.projection * pass.view, pass.eye, false, false, 0);
+  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, /*mapOnly=*/true);
   if (!view.mapMarkers.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

@@ -99,7 +99,8 @@ class SceneRenderer {
   const GpuMesh& OwnMeshOnGpu(const engine::RenderMesh& mesh);
   void DropUnusedOwnMeshes(const SceneView& view);
   /// The view's own meshes (terrain), opaque and seen from both sides.
-  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity);
+  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity,
+                     bool mapOnly = false);
   void DrawShadows(const SceneView& view);
   void DrawLines(const SceneView& view);
   void DrawParticles(const SceneView& view);
