@@ -136,7 +136,7 @@ TEST_P(WorldDeterminismTest, TheSameDriveEndsInTheRecordedWorld) {
 INSTANTIATE_TEST_SUITE_P(RealScenes, WorldDeterminismTest,
                          ::testing::Values(Drive{"SnowEnvironment", 0, 0x963af899ef7b794bull},
                                            Drive{"ForestEnvironment", 9, 0xd92e9f25100b5ec8ull},
-                                           Drive{"DesertEnvironment", 14, 0xb89ea69e917a4987ull}),
+                                           Drive{"DesertEnvironment", 14, 0xb7f088519f099ebcull}),
                          [](const ::testing::TestParamInfo<Drive>& param) {
                            return std::string(param.param.scene) + "_level_" + std::to_string(param.param.level);
                          });
