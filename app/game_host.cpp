@@ -153,8 +153,9 @@ void GameHost::StartRun(const DeviceClock::Setting& clock, const std::optional<p
 void GameHost::LoadBindings() {
   InputBindings bindings;
   InputBindings::Load(options_.assetsDir / "settings" / "bindings.json", bindings);
+  Input::SetDefaultBindings(bindings);
   // Scenario runs play the shipped keys, whatever a player rebound.
-  if (options_.dataDir && !options_.scripted) {
+  if (options_.dataDir && (!options_.scripted || options_.playerKeys)) {
     const auto copy = *options_.dataDir / "bindings.json";
     InputBindings::ApplyUserCopy(copy, bindings);
     Input::SetUserBindingsFile(copy);

@@ -28,6 +28,7 @@ struct HostOptions {
   std::shared_ptr<engine::Preferences> store;    // opened by the caller; used instead of opening dataDir's
   std::string platform = "editor";                // editor, android or ios
   bool scripted = false;  // scenario run: test doubles of the outside world, pinned clock
+  bool playerKeys = false;  // a scripted run that still reads and writes the data directory's key bindings
   engine::FrameProfile* profile = nullptr;  // measures every frame of every world when set
   engine::DataDirLock* dataDirLock = nullptr;  // the data directory's lock, checked every few seconds
 };

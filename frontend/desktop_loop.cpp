@@ -225,7 +225,7 @@ void DesktopLoop::Render(double seconds) {
   const int level = std::clamp(PlayerPrefs::GetInt(kGraphicsQualityKey, 1), 0, 2);
   if (level != p.qualityLevel) {
     p.qualityLevel = level;
-    const RenderQuality q = RenderQuality::For(static_cast<RenderQuality::Level>(level));
+    const RenderQuality q = RenderQuality::For(static_cast<RenderQuality::Level>(level), p.renderer->software());
     p.collector.SetQuality(q);
     p.renderer->SetQuality(q);
   }
@@ -295,12 +295,9 @@ bool DrivingControlsShown() {
   if (!world) return false;
   bool shown = false;
   world->ForEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    for (const auto& c : o.components())
-      if (c->enabled() && c->TypeName() == "DashboardButton")
-        if (const auto* rt = o.GetComponent<RectTransform>())
-          if (const Graphic* g = EventSystem::RaycastTop(rt->WorldRect().center()); g && g->gameObject() == &o)
-            shown = true;
+    if (!o.activeInHierarchy() || !InputMapper::IsTouchPad(o)) return true;
+    if (const auto* rt = o.GetComponent<RectTransform>())
+      if (const Graphic* g = EventSystem::RaycastTop(rt->WorldRect().center()); g && g->gameObject() == &o) shown = true;
     return !shown;
   });
   return shown;
@@ -309,7 +306,8 @@ bool DrivingControlsShown() {
 
 void DesktopLoop::Navigate() {
   InputMapper& in = parts_->input;
-  if (!World::CurrentOrNull()) return;
+  // A key pressed to be bound moves no focus and backs out of nothing.
+  if (!World::CurrentOrNull() || Input::keyCapture()) return;
   // The menu actions of the bindings (engine::InputBindings::menu), from any of their keys.
   const auto& menu = Input::bindings().menu;
   auto went = [&](const char* action, bool* byPad = nullptr) {

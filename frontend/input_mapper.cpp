@@ -225,8 +225,10 @@ void InputMapper::Update() {
     hadPadAxes_ = !pads_.empty();
   }
   for (std::size_t i = 0; i < kKeys; ++i) {
-    const bool on = keyboard_[i] || pad_[i];
-    wentDown_[i] = (on || tapped_[i]) && !effective_[i];
+    // A key let go within the frame it went down in is held for that one frame, so that the
+    // world sees it go down (and up the frame after), however slow the frames are.
+    const bool on = keyboard_[i] || pad_[i] || (tapped_[i] && !effective_[i]);
+    wentDown_[i] = on && !effective_[i];
     tapped_[i] = false;
     if (on == effective_[i]) continue;
     effective_[i] = on;
@@ -271,6 +273,19 @@ void Call(engine::GameObject& object, engine::Component& owner, const std::strin
 
 }  // namespace
 
+bool InputMapper::IsTouchPad(const engine::GameObject& o) {
+  for (const engine::InputBindings::TouchPad& pad : Input::bindings().touchPads) {
+    // The name first: the path is built only for the few objects named like a pad.
+    const std::string_view object = pad.object;
+    const std::string_view leaf = object.substr(object.rfind('/') + 1);
+    if (o.name() != leaf || !EndsWith(o.Path(), pad.object)) continue;
+    const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(pad.type);
+    for (const auto& c : o.components())
+      if (type && c->enabled() && c->type() && c->type()->IsA(*type)) return true;
+  }
+  return false;
+}
+
 void InputMapper::RunControls() {
   engine::World* world = engine::World::CurrentOrNull();
   for (const engine::InputBindings::Control& control : Input::bindings().controls) {
@@ -283,6 +298,11 @@ void InputMapper::RunControls() {
     // A tap waits while its key is held for its condition and its control: Up held through a
     // countdown drives off the moment the car can be handed over.
     if (wentDown) state.waiting = control.mode == engine::InputBindings::Mode::Tap;
+    // A key pressed to be bound works nothing; what a key held before still lets go.
+    if (Input::keyCapture() && !wentUp) {
+      state.waiting = false;
+      continue;
+    }
     if (!world || (!wentDown && !wentUp && !state.waiting)) continue;
     const std::string event = "key binding " + control.name;
     if (wentUp) {

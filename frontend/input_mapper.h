@@ -76,6 +76,9 @@ class InputMapper {
 
   /// The engine key of an SDL scancode, if the game names it.
   static std::optional<engine::Key> KeyOf(int scancode);
+  /// Whether the object is one of the bindings' touch pads (its path and an enabled component of
+  /// the pad's class): what goes from the screen while keys or a pad are used.
+  static bool IsTouchPad(const engine::GameObject& object);
 
  private:
   struct Pad {

@@ -18,6 +18,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "frontend/input_mapper.h"
 #include "frontend/ui_fonts.h"
 
 namespace torvane::frontend {
@@ -123,18 +124,10 @@ void UiRenderer::DrawWorld(const World& world, float scale, ObjectId pressed, Ob
   for (const GameObject* root : world.roots()) Walk(*root, 1);
 }
 
-namespace {
-bool IsTouchPad(const GameObject& o) {
-  for (const auto& c : o.components())
-    if (c->enabled() && (c->TypeName() == "DashboardButton" || c->TypeName() == "SteeringWheel")) return true;
-  return false;
-}
-}  // namespace
-
 void UiRenderer::Walk(const GameObject& o, float dim) {
   if (!o.activeSelf()) return;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  if (touchControlsHidden_ && IsTouchPad(o)) {
+  if (touchControlsHidden_ && InputMapper::IsTouchPad(o)) {
     // Only the pad's hint is drawn.
     const Transform& t = o.transform();
     for (std::size_t i = 0, n = t.childCount(); i < n; ++i)

@@ -116,13 +116,17 @@ MENU_PLACE = [1.3, 0, 0]
 GARAGE_PLACE = [2.3, 0, 0]
 
 
+# The cars face the camera three-quarters on, so the stage shows a nose, a flank and the wheels.
+SHOW_YAW = 215
+
+
 def garage_stage():
     # The stage slides between its menu place and its garage place; the turntable turns the car.
     return obj("GarageStage", [], [
         obj("Floor", [comp("MeshPrimitive", shape="Cylinder", size=[9, 0.2, 9], overrideColor=True, color="#3a4456"),
                       comp("TextureOffset", scrollSpeed=0.05)], position=[0, -0.1, 0]),
         obj("Turntable", [comp("TouchRotation", rotationSpeed=0.5)],
-            [obj("Vehicles", children=[garage_vehicle(s) for s in range(SLOTS)])]),
+            [obj("Vehicles", children=[garage_vehicle(s) for s in range(SLOTS)], rotation=[0, SHOW_YAW, 0])]),
         obj("Windmill", [comp("MeshPrimitive", shape="Box", size=[0.4, 6, 0.4], overrideColor=True, color="#c9b48a")],
             [obj("Rotor", [comp("MeshPrimitive", shape="Box", size=[0.2, 5, 0.5], overrideColor=True, color="#efe6d2"),
                            comp("Desertwindmil", rotationSpeed=40.0)], position=[0, 3, 0.4], rotation=[0, 90, 0])],
@@ -135,7 +139,8 @@ def vehicle_show():
     # (entry 14 stays on show while the select button appears).
     entries = [obj(f"Show{i:02d}", [comp("ModelRenderer", model=gs.VEHICLE_MODELS[i if i < SLOTS else 11],
                                          paint=gs.VEHICLE_LOOKS[i if i < SLOTS else 11].colour)],
-                   model_wheels(gs.VEHICLE_MODELS[i if i < SLOTS else 11]), active=False, position=[0, 0.62, 0])
+                   model_wheels(gs.VEHICLE_MODELS[i if i < SLOTS else 11]), active=False, position=[0, 0.62, 0],
+                   rotation=[0, SHOW_YAW, 0])
                for i in range(SLOTS + 1)]
     return obj("VehicleShowFTUE", [comp("ShowCarsFTUE", cars=[f"/VehicleShowFTUE/Show{i:02d}" for i in range(SLOTS + 1)],
                                         displayTime=1.0, currentCarIndex=0,
@@ -286,7 +291,7 @@ def car_selection_panel():
                on_click=[mc("ClickSound"), mc("OnclickSelectBtn")]),
         button("Paint", "PAINT", (140, 64), (-90, 50), (1, 0), color="#00acc1", font=28,
                on_click=[mc("PaintApplysound")]),
-        ui("DragHint", [gs.rect((480, 40), (0, -45), (0.5, 1)), comp("Text", text="Drag to look around the car",
+        ui("DragHint", [gs.rect((480, 40), (0, -84), (0.5, 1)), comp("Text", text="Drag to look around the car",
                                                                      fontSize=24, alignment="MiddleCenter",
                                                                      raycastTarget=False),
                         comp("ToolTip", m_disableOnStart=False)]),
@@ -294,8 +299,15 @@ def car_selection_panel():
 
 
 def mode_card(element, sprite):
-    """A mode button drawn as its card picture."""
-    element["components"][1]["fields"]["sprite"] = sprite
+    """A mode button drawn as a card: its picture on top, its caption on a band along the foot,
+    so the caption never lies across the picture."""
+    width, height = element["components"][0]["fields"]["sizeDelta"]
+    element["components"][1]["fields"]["color"] = "#22324f"
+    caption = element["children"][0]["components"][0]["fields"]
+    caption["sizeDelta"] = [width - 20, 60]
+    caption["anchoredPosition"] = [0, -height / 2 + 34]
+    element["children"].append(image("Picture", (width - 16, height - 76), (0, 30), sprite=sprite))
+    element["children"][-1]["components"][1]["fields"]["raycastTarget"] = False
     return element
 
 
@@ -303,9 +315,9 @@ def mode_selection_panel():
     p = "/Canvas/ModeSelection"
     return ui("ModeSelection", [full_rect(), comp("Image", color=[0, 0, 0, 0.5])], [
         label("Title", "CHOOSE A MODE", (700, 90), (0, -90), (0.5, 1), font=54),
-        mode_card(button("Career", "CAREER", (320, 200), (-200, 0), color="#ffffff", font=44,
+        mode_card(button("Career", "CAREER", (320, 260), (-200, 0), color="#ffffff", font=44,
                          on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), show(LEVELS)]), "mode_career"),
-        mode_card(button("FreeMode", "FREE ROAM", (320, 200), (200, 0), color="#ffffff", font=44,
+        mode_card(button("FreeMode", "FREE ROAM", (320, 260), (200, 0), color="#ffffff", font=44,
                          on_click=[mc("ClickSound"), mc("onclickModeSelection", 1)]), "mode_free"),
         button("Back", "BACK", (160, 70), (100, -50), (0, 1),
                on_click=[mc("ClickSound"), hide(p), show(GARAGE_PANEL), show("/GarageStage/Turntable")]),
@@ -316,7 +328,7 @@ def mode_selection_panel_ftue():
     p = "/Canvas/ModeSelectionFTUE"
     return ui("ModeSelectionFTUE", [full_rect(), comp("Image", color=[0, 0, 0, 0.5])], [
         label("Title", "START YOUR CAREER", (800, 90), (0, -90), (0.5, 1), font=54),
-        mode_card(button("Career", "CAREER", (360, 220), (0, 0), color="#ffffff", font=48,
+        mode_card(button("Career", "CAREER", (360, 280), (0, 0), color="#ffffff", font=48,
                on_click=[mc("ClickSound"), mc("onclickModeSelection", 0), mc("onClickCareerFTUE"), hide(p), show(LEVELS)]),
                   "mode_career"),
     ], active=False)
@@ -360,7 +372,9 @@ def level_selection_panel():
 def objective_panel():
     previews = [image(f"Preview{i + 1:02d}", (420, 240), (-230, 20), color="#ffffff", sprite=[
         "env_snow", "env_forest", "env_desert"][0 if i < FIRST_FOREST else 1 if i < FIRST_DESERT else 2], active=False,
-        children=[label("Caption", f"LEVEL {i + 1}", (400, 60), (0, 0), font=40)]) for i in range(LEVEL_COUNT)]
+        # The caption sits on a dark band along the picture's foot, readable over snow and sand alike.
+        children=[image("Band", (400, 56), (0, -92), color=[0, 0, 0, 0.55]),
+                  label("Caption", f"LEVEL {i + 1}", (380, 56), (0, -92), font=40)]) for i in range(LEVEL_COUNT)]
     p = "/Canvas/ObjectivePanel"
     return ui("ObjectivePanel", [full_rect(), comp("Image", color=[0, 0, 0, 0.7]),
                                  comp("ObjectivePanelActivation",

@@ -401,8 +401,40 @@ def desktop_settings(window_path):
             [label("FullscreenCaption", "FULLSCREEN", (170, 44), (RIGHT_X + 115, 110), align="MiddleLeft", font=22),
              button("Fullscreen", "OFF", (120, 56), (RIGHT_X + 300, 110), on_click=call("ToggleFullscreen"), font=24)] +
             stepper("Quality", "GRAPHICS", RIGHT_X, 40, "Quality", "MEDIUM") +
-            [label("Keys", KEY_BINDINGS, (440, 206), (RIGHT_X + 250, -112), align="UpperLeft", font=15)])
+            [label("Keys", KEY_BINDINGS, (440, 206), (RIGHT_X + 250, -112), align="UpperLeft", font=15),
+             button("ChangeKeys", "CHANGE KEYS", (220, 56), (LEFT_X + 230, -170), font=24,
+                    on_click=[show(window_path + "/KeysPanel")]),
+             keys_panel(window_path)])
     return rows
+
+
+# The key list's page: one line per action (KeyBindingButton in game/presentation/key_rebinding.h
+# names them), selected to take the next key pressed.
+DRIVING_KEYS = ["Accelerate", "Brake", "SteerLeft", "SteerRight", "Handbrake", "Nitrous", "Horn", "Camera",
+                "Respawn", "Pause"]
+MENU_KEYS = ["MenuUp", "MenuDown", "MenuLeft", "MenuRight", "MenuSelect", "MenuBack"]
+
+
+def keys_panel(window_path):
+    panel = window_path + "/KeysPanel"
+
+    def line(action, x, y):
+        path = panel + "/Key" + action
+        row = button("Key" + action, action, (420, 36), (x, y), font=18, color="#2a3f66",
+                     on_click=[(path, "KeyBindingButton.Listen")])
+        row["components"].append(comp("KeyBindingButton", action=action, label=path + "/Label",
+                                      messageText=panel + "/Message"))
+        return row
+    rows = ([line(a, -235, 185 - 40 * i) for i, a in enumerate(DRIVING_KEYS)] +
+            [line(a, 235, 185 - 40 * i) for i, a in enumerate(MENU_KEYS)])
+    return image("KeysPanel", SETTINGS_WINDOW, color="#1d2b4a", active=False, children=[
+        label("Title", "KEYS", (960, 60), (0, 270), font=40),
+        label("DrivingCaption", "DRIVING", (420, 30), (-235, 222), font=20),
+        label("MenuCaption", "MENUS", (420, 30), (235, 222), font=20)] + rows + [
+        label("Message", "Select a line, then press its new key", (940, 40), (0, -222), font=20),
+        button("Reset", "RESET KEYS", (220, 60), (-130, -280), color="#c62828", font=24,
+               on_click=[(window_path, "SettingsScreen.ResetKeys")]),
+        button("Back", "BACK", (200, 60), (130, -280), font=24, on_click=[hide(panel)])])
 
 
 def settings_window(window_image, window_path):
@@ -414,7 +446,8 @@ def settings_screen(window_path):
     return comp("SettingsScreen", windowSizeText=window_path + "/WindowSizeValue",
                 fullscreenText=window_path + "/Fullscreen/Label", qualityText=window_path + "/QualityValue",
                 musicVolumeText=window_path + "/MusicVolumeValue",
-                effectsVolumeText=window_path + "/EffectsVolumeValue", bindingsText=window_path + "/Keys")
+                effectsVolumeText=window_path + "/EffectsVolumeValue", bindingsText=window_path + "/Keys",
+                keysMessageText=window_path + "/KeysPanel/Message")
 
 
 LOADING_SECONDS = 5.0  # a full bar from 0.2 in 4 s

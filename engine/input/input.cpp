@@ -72,7 +72,9 @@ RunValue<State> g_state;
 State& S() { return g_state.value(); }
 // Apart from the state so that Reset keeps them: bindings are project data, not input.
 RunValue<InputBindings> g_bindings{InputBindings::Defaults()};
+RunValue<InputBindings> g_defaultBindings{InputBindings::Defaults()};
 RunValue<std::filesystem::path> g_userBindings;
+RunValue<bool> g_keyCapture{false};
 RunValue<unsigned> g_bindingsGeneration{1u};
 
 bool Seen(std::int64_t fedAt) {
@@ -223,11 +225,33 @@ bool Input::RebindKeys(std::string_view name, const std::vector<Key>& keys) {
     Log::Errorf("Input: cannot bind those keys to '{}': no such binding, or not keyboard keys", name);
     return false;
   }
+  return ChangeBindings(std::move(changed));
+}
+
+bool Input::ChangeBindings(InputBindings changed) {
   const std::filesystem::path& file = g_userBindings.value();
   if (!file.empty() && !changed.SaveUserCopy(file)) return false;
   SetBindings(std::move(changed));
   return true;
 }
+
+void Input::SetDefaultBindings(InputBindings bindings) { g_defaultBindings = std::move(bindings); }
+const InputBindings& Input::defaultBindings() { return g_defaultBindings.value(); }
+
+bool Input::ResetBindings() {
+  const std::filesystem::path& file = g_userBindings.value();
+  std::error_code ec;
+  if (!file.empty() && std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec)) {
+    Log::Errorf("{}: cannot remove the player's key bindings: {}", file.string(), ec.message());
+    return false;
+  }
+  SetBindings(g_defaultBindings.value());
+  Log::Info("Input: the key bindings are back to the defaults");
+  return true;
+}
+
+void Input::SetKeyCapture(bool on) { g_keyCapture = on; }
+bool Input::keyCapture() { return g_keyCapture; }
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 

@@ -63,6 +63,18 @@ class Input {
   /// Gives a binding new keyboard keys (InputBindings::RebindKeys) and writes the player's copy
   /// when there is a place for it; false, changing nothing, for an unknown name or a bad key.
   static bool RebindKeys(std::string_view name, const std::vector<Key>& keys);
+  /// Puts changed bindings in use and writes the player's copy when there is a place for it;
+  /// false, changing nothing, when the copy cannot be written.
+  static bool ChangeBindings(InputBindings changed);
+  /// The bindings a reset goes back to (the shipped file): the engine's defaults until set.
+  static void SetDefaultBindings(InputBindings bindings);
+  static const InputBindings& defaultBindings();
+  /// Back to the default bindings; the player's copy is removed. False when it cannot be.
+  static bool ResetBindings();
+  /// While on, the keys are being listened to for a new binding: the front end lets them drive
+  /// no control, focus move or menu action.
+  static void SetKeyCapture(bool on);
+  static bool keyCapture();
   static int touchCount();
   /// Touch `index` of this frame; out of range is an error in the log and reads a default touch.
   static Touch GetTouch(int index);

@@ -157,6 +157,32 @@ void ParseControls(const json& j, Report& report, InputBindings& out) {
   }
 }
 
+void ParseTouchPads(const json& j, Report& report, InputBindings& out) {
+  if (!j.is_array()) return report("touchPads", "expected a list of touch pads");
+  for (const auto& p : j) {
+    InputBindings::TouchPad pad;
+    if (p.is_object()) pad = {Text(p, "name"), Text(p, "object"), Text(p, "class"), Text(p, "press"), Text(p, "release"), Text(p, "drives")};
+    const std::string entry = "touch pad " + (pad.name.empty() ? std::string("(unnamed)") : pad.name);
+    std::optional<std::string> problem;
+    const TypeInfo* type = TypeRegistry::Get().Find(pad.type);
+    if (pad.name.empty()) problem = "a touch pad needs a name";
+    else if (pad.object.empty()) problem = "a touch pad needs an object path";
+    else if (!type) problem = fmt::format("there is no component class named {}", pad.type.empty() ? "\"\"" : pad.type);
+    for (const std::string* op : {&pad.press, &pad.release}) {
+      if (problem || op->empty()) continue;
+      if (op->substr(0, op->find('.')) != pad.type) problem = fmt::format("{} is not an operation of {}", *op, pad.type);
+      else problem = CallProblem(*op, "");
+    }
+    if (!problem && !pad.drives.empty() && !out.Names(pad.drives))
+      problem = fmt::format("it drives {}, which is no axis, button or control of the bindings", pad.drives);
+    if (problem) {
+      report(entry, *problem);
+      continue;
+    }
+    out.touchPads.push_back(std::move(pad));
+  }
+}
+
 bool ReadJson(const std::filesystem::path& file, json& out) {
   // Read as every asset is: a FIFO or /dev/zero in its place must not hang or fill the memory.
   std::string error;
@@ -223,9 +249,26 @@ bool InputBindings::Load(const std::filesystem::path& file, InputBindings& out) 
   if (j.contains("buttons")) ParseNamedKeys(j["buttons"], "button", report, b.buttons);
   if (j.contains("menu")) ParseNamedKeys(j["menu"], "menu action", report, b.menu);
   if (j.contains("controls")) ParseControls(j["controls"], report, b);
+  // After the rest: a pad names the binding it drives.
+  if (j.contains("touchPads")) ParseTouchPads(j["touchPads"], report, b);
   out = std::move(b);
   return report.clean;
 }
+
+std::filesystem::path InputBindings::DamagedCopyOf(const std::filesystem::path& file) {
+  return file.parent_path() / (file.stem().string() + ".damaged" + file.extension().string());
+}
+
+namespace {
+/// The next save rewrites the player's copy from what could be read: what could not is kept aside.
+void KeepDamaged(const std::filesystem::path& file) {
+  const std::filesystem::path aside = InputBindings::DamagedCopyOf(file);
+  std::error_code ec;
+  std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) Log::Errorf("{}: cannot keep a copy of the damaged key bindings: {}", aside.string(), ec.message());
+  else Log::Warningf("{}: the player's key bindings as they were are kept in {}", file.string(), aside.string());
+}
+}  // namespace
 
 bool InputBindings::ApplyUserCopy(const std::filesystem::path& file, InputBindings& b) {
   std::error_code ec;
@@ -234,14 +277,18 @@ bool InputBindings::ApplyUserCopy(const std::filesystem::path& file, InputBindin
   if (!ReadJson(file, j) || !j.is_object() || !j.contains("keys") || !j["keys"].is_object()) {
     Log::Errorf("{}: cannot read the player's key bindings ({{\"keys\": {{name: [keys]}}}} is expected); the shipped keys are used",
                 file.string());
+    KeepDamaged(file);
     return false;
   }
   Report report{file.string()};
+  InputBindings changed = b;
   for (const auto& [name, keys] : j["keys"].items()) {
     std::vector<Key> parsed;
     if (!ParseKeys(keys, name, report, parsed)) continue;
-    if (!b.RebindKeys(name, parsed)) report(name, "there is no binding of that name, or a controller button is among its keys");
+    if (!changed.RebindKeys(name, parsed)) report(name, "there is no binding of that name, or a controller button is among its keys");
   }
+  b = std::move(changed);
+  if (!report.clean) KeepDamaged(file);
   return report.clean;
 }
 
@@ -294,6 +341,10 @@ std::vector<Key> InputBindings::KeysOf(std::string_view name) const {
     for (Key k : *list)
       if (!IsPadKey(k)) out.push_back(k);
   return out;
+}
+
+bool InputBindings::Names(std::string_view name) const {
+  return axes.count(name) > 0 || KeyList(const_cast<InputBindings&>(*this), name) != nullptr;
 }
 
 const InputBindings::Control* InputBindings::FindControl(std::string_view name) const {

@@ -25,7 +25,11 @@ namespace torvane::engine {
 ///   pressed takes the press. `press` runs its press operation when a key goes down; `hold` also
 ///   runs the release operation when the last of its keys goes up; `tap` runs both at once when a
 ///   key goes down. `when` names a condition the game provides; the control acts only while it holds.
-/// The on-screen pads themselves are bound by the scene's Dashboard.
+/// - touchPads: the on-screen driving pads a finger works, each named by its object path, its
+///   registered class and optionally the operations a press and a release run, with the binding it
+///   is the touch form of (`drives`: an axis, an axis side, a button or a control; empty for none).
+///   The front end hides them while keys or a pad are in use. What a finger on one does is still
+///   the scene's (the Dashboard reads them).
 struct InputBindings {
   struct Axis {
     std::vector<Key> negative, positive;
@@ -50,6 +54,14 @@ struct InputBindings {
   std::map<std::string, std::vector<Key>, std::less<>> buttons;
   std::map<std::string, std::vector<Key>, std::less<>> menu;
   std::vector<Control> controls;
+  struct TouchPad {
+    std::string name;
+    std::string object;  // an object path, matched at its end
+    std::string type;    // the registered class on that object
+    std::string press, release;  // "Class.Operation", or empty
+    std::string drives;
+  };
+  std::vector<TouchPad> touchPads;
 
   /// The sticks a binding may name.
   static const std::vector<std::string_view>& StickNames();
@@ -65,7 +77,11 @@ struct InputBindings {
   /// Applies a player's copy on top: each entry it names gets the copy's keyboard keys (its
   /// controller buttons stay). Unknown names and keys are reported and ignored; a missing copy
   /// changes nothing.
+  /// A copy that cannot be read, or only in part, is kept aside (DamagedCopyOf) with a log line,
+  /// so that the next save does not lose what the player wrote.
   static bool ApplyUserCopy(const std::filesystem::path& file, InputBindings& inOut);
+  /// Where a damaged player's copy is kept: "bindings.damaged.json" beside "bindings.json".
+  static std::filesystem::path DamagedCopyOf(const std::filesystem::path& file);
   /// Writes the keyboard keys of every entry as a player's copy; false with a log line on failure.
   bool SaveUserCopy(const std::filesystem::path& file) const;
 
@@ -77,6 +93,8 @@ struct InputBindings {
   std::vector<Key> KeysOf(std::string_view name) const;
 
   const Control* FindControl(std::string_view name) const;
+  /// Whether `name` is an axis or anything RebindKeys names.
+  bool Names(std::string_view name) const;
 };
 
 /// Whether the key is a game-controller button rather than a keyboard key.

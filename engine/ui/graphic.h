@@ -15,6 +15,9 @@ class Graphic : public Component {
   /// The element's rectangle, or null when its object has no RectTransform.
   RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Register(TypeBuilder<Graphic>& t);
 
  protected:

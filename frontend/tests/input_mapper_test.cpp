@@ -233,11 +233,39 @@ TEST_F(InputMapperTest, AKeyTappedWithinOneFrameStillWentDownOnceAndKeysHideTheT
   mapper.Update();
   EXPECT_TRUE(mapper.WentDown(Key::Tab));
   EXPECT_TRUE(mapper.touchControlsHidden());
+  EXPECT_TRUE(Input::GetKeyDown(Key::Tab)) << "the world sees it go down";
+  EXPECT_TRUE(Input::GetKey(Key::Tab)) << "held for the frame it was tapped in";
+  Input::BeginFrame();
   mapper.Update();
   EXPECT_FALSE(mapper.WentDown(Key::Tab)) << "once";
+  EXPECT_FALSE(Input::GetKey(Key::Tab)) << "and let go the frame after";
+  EXPECT_TRUE(Input::GetKeyUp(Key::Tab));
   mapper.Handle(MouseButton(10, 10, true));
   EXPECT_FALSE(mapper.touchControlsHidden()) << "a touch brings the pads back";
   mapper.Handle(MouseButton(10, 10, false));
+}
+
+TEST_F(InputMapperTest, TheTouchPadsAreTheBindingsPadsByPathAndClass) {
+  engine::InputBindings b;
+  b.touchPads = {{"Gas", "/Controls/Gas", "Button", "Button.Press", "", "Vertical+"}};
+  Input::SetBindings(b);
+  auto make = [](const char* name, engine::GameObject* parent, bool button) {
+    engine::GameObject* o = engine::GameObject::Create(name);
+    if (parent) o->transform().SetParent(&parent->transform(), false);
+    if (button) o->AddComponent<engine::Button>();
+    return o;
+  };
+  engine::GameObject* controls = make("Controls", nullptr, false);
+  engine::GameObject* gas = make("Gas", controls, true);
+  engine::GameObject* brake = make("Brake", controls, true);
+  engine::GameObject* elsewhere = make("Gas", make("Menu", nullptr, false), true);
+  engine::GameObject* bare = make("Gas", make("Controls", nullptr, false), false);
+  EXPECT_TRUE(InputMapper::IsTouchPad(*gas));
+  EXPECT_FALSE(InputMapper::IsTouchPad(*brake)) << "a control the bindings do not name";
+  EXPECT_FALSE(InputMapper::IsTouchPad(*elsewhere)) << "another object of the pad's name";
+  EXPECT_FALSE(InputMapper::IsTouchPad(*bare)) << "the path without the pad's class";
+  gas->GetComponent<engine::Button>()->SetEnabled(false);
+  EXPECT_FALSE(InputMapper::IsTouchPad(*gas)) << "a switched-off pad";
 }
 
 TEST_F(InputMapperTest, AClickIsATapAtTheInterfacePointUnlessTheOverlayTakesIt) {

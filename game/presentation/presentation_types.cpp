@@ -7,6 +7,7 @@
 #include "game/presentation/desertwindmil.h"
 #include "game/presentation/destroy_object.h"
 #include "game/presentation/rotate.h"
+#include "game/presentation/key_rebinding.h"
 #include "game/presentation/settings_screen.h"
 #include "game/presentation/speedometer.h"
 #include "game/presentation/stoppopup.h"
@@ -31,6 +32,7 @@ void RegisterPresentationTypes() {
   engine::RegisterComponent<Test>("Test");
   engine::RegisterComponent<Speedometer>("Speedometer");
   engine::RegisterComponent<SettingsScreen>("SettingsScreen");
+  engine::RegisterComponent<KeyBindingButton>("KeyBindingButton");
   engine::RegisterComponent<TutorialLessons>("TutorialLessons");
 }
 

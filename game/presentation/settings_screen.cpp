@@ -9,6 +9,7 @@
 #include "engine/input/key.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/reflect/type_builder.h"
+#include "game/presentation/key_rebinding.h"
 
 namespace torvane::game {
 
@@ -30,18 +31,17 @@ void Show(const engine::Ref<engine::Text>& label, std::string text) {
 }  // namespace
 
 std::string SettingsScreen::BindingsList() {
-  static constexpr std::pair<const char*, const char*> kActions[] = {
-      {"Accelerate", "Vertical+"}, {"Brake, reverse", "Vertical-"}, {"Steer left", "Horizontal-"},
-      {"Steer right", "Horizontal+"}, {"Handbrake", "Handbrake"}, {"Nitrous", "Nitrous"},
-      {"Horn", "Horn"}, {"Camera", "Camera"}, {"Respawn", "Respawn"}, {"Pause", "Pause"}};
   std::string out = "KEYS";
-  for (const auto& [caption, binding] : kActions) {
-    std::string keys;
-    for (engine::Key k : engine::Input::bindings().KeysOf(binding))
-      keys += (keys.empty() ? "" : ", ") + std::string(engine::KeyLabel(k));
-    out += fmt::format("\n{}: {}", caption, keys.empty() ? "none" : keys);
-  }
+  for (const KeyAction& action : KeyActions())
+    if (!action.menu) out += "\n" + KeyActionLine(action);
   return out;
+}
+
+void SettingsScreen::ResetKeys() {
+  const bool reset = engine::Input::ResetBindings();
+  if (engine::Text* t = keysMessageText.get())
+    t->text = reset ? "The keys are back to the defaults" : "The keys cannot be reset (see the log)";
+  Refresh();
 }
 
 void SettingsScreen::Update() {
@@ -87,6 +87,8 @@ void SettingsScreen::Register(engine::TypeBuilder<SettingsScreen>& t) {
       .Field("musicVolumeText", &S::musicVolumeText)
       .Field("effectsVolumeText", &S::effectsVolumeText)
       .Field("bindingsText", &S::bindingsText)
+      .Field("keysMessageText", &S::keysMessageText)
+      .Op("ResetKeys", &S::ResetKeys)
       .Op("WindowSizeDown", &S::WindowSizeDown)
       .Op("WindowSizeUp", &S::WindowSizeUp)
       .Op("ToggleFullscreen", &S::ToggleFullscreen)

@@ -8,8 +8,8 @@
 
 namespace torvane::game {
 
-/// The desktop part of a settings panel: window size, fullscreen, graphics quality and the music
-/// and effects volumes, each stored in the preferences store as it is changed (the desktop front
+/// The desktop part of a settings panel: window size, fullscreen, graphics quality, the music
+/// and effects volumes and the keys (KeyBindingButton lines change them), each stored in the preferences store as it is changed (the desktop front
 /// end applies them) and shown on its label whenever the panel opens.
 class SettingsScreen : public engine::Component {
  public:
@@ -20,6 +20,8 @@ class SettingsScreen : public engine::Component {
   engine::Ref<engine::Text> effectsVolumeText;
   /// The key list: one line per driving action with its keyboard keys, from the bindings in use.
   engine::Ref<engine::Text> bindingsText;
+  /// Where the key list's page says what a change did.
+  engine::Ref<engine::Text> keysMessageText;
 
   /// The key list's text for the bindings in use.
   static std::string BindingsList();
@@ -33,6 +35,9 @@ class SettingsScreen : public engine::Component {
   void MusicVolumeUp() { StepVolume(true, 10); }
   void EffectsVolumeDown() { StepVolume(false, -10); }
   void EffectsVolumeUp() { StepVolume(false, 10); }
+
+  /// Every key back to the shipped bindings (the player's copy is removed).
+  void ResetKeys();
 
   /// The stored values on the labels.
   void Refresh();

@@ -161,7 +161,10 @@ float VehicleController::playerSteerShare(float forwardSpeed) const {
   const float v2 = forwardSpeed * forwardSpeed;
   if (!(lock > 0) || !(playerCornerG > 0) || v2 < 1e-3f) return 1;
   // The wheel angle of a circle of v^2 / a at this wheelbase.
-  const float wanted = std::atan(wheelbase_ * playerCornerG * kGravity / v2) * kRadToDeg;
+  // At speed a corner of playerCornerG turns the heading too slowly to put right what a tap put
+  // wrong, so the player may always turn at playerTurnRate, grip allowing (steerLock).
+  const float sideways = std::max(playerCornerG * kGravity, playerTurnRate / kRadToDeg * std::sqrt(v2));
+  const float wanted = std::atan(wheelbase_ * sideways / v2) * kRadToDeg;
   return std::clamp(wanted / lock, 0.0f, 1.0f);
 }
 
@@ -173,8 +176,21 @@ void VehicleController::Update() {
     const float pressed = pressedSteer_.Advance(r.pressedSteer, static_cast<float>(Time::deltaTime()));
     player_.steer = std::clamp(r.input.steer + pressed, -1.0f, 1.0f) * playerSteerShare(forwardSpeedKmh() / kKmhPerMs);
   }
+  // Asleep, the car stands where its wheels and sounds were last set; nothing to do until it wakes
+  // or is moved, or a sound it should play stopped.
+  const bool asleep = ChassisAsleep();
+  if (asleep && restingPlaced_ && transform().changeCount() == restingCount_ && LoopsPlaying()) return;
   PlaceWheels();
   UpdateAudio();
+  restingPlaced_ = asleep;
+  restingCount_ = transform().changeCount();
+}
+
+bool VehicleController::LoopsPlaying() const {
+  for (const auto* ref : {&engineSound, &windSound, &brakeSound})
+    if (const AudioSource* s = ref->get(); s && s->isActiveAndEnabled() && !s->isPlaying() && AudioClips::Find(s->clip))
+      return false;
+  return true;
 }
 
 void VehicleController::NitrousStepRun(double dt) {
@@ -252,6 +268,7 @@ void VehicleController::Register(TypeBuilder<VehicleController>& t) {
       .Field("highSpeedSteerAngle", &V::highSpeedSteerAngle)
       .Field("steerSpeed", &V::steerSpeed)
       .Field("playerCornerG", &V::playerCornerG)
+      .Field("playerTurnRate", &V::playerTurnRate)
       .Field("suspensionStiffness", &V::suspensionStiffness)
       .Field("suspensionCompression", &V::suspensionCompression)
       .Field("suspensionDamping", &V::suspensionDamping)

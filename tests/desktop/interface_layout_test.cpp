@@ -175,6 +175,10 @@ TEST_F(InterfaceLayoutTest, EstablishedPlayersMenuGarageAndLevels) {
   for (const char* panel : {"/Canvas/SettingsPanel", "/Canvas/ExitPanel", "/Canvas/RatingPanel"}) {
     Show(panel);
     Check(panel);
+    if (std::string(panel) == "/Canvas/SettingsPanel") {
+      Press(std::string(panel) + "/Window/ChangeKeys");
+      Check("settings, keys");
+    }
     Show(panel, false);
   }
   Press("/Canvas/HomePanel/Play");
@@ -246,6 +250,10 @@ TEST_P(GameplayLayoutTest, DrivingScreenAndEveryPanel) {
     if (std::string(panel) == "/Canvas/PopupPause") {
       Press(path + "/Window/Controls");
       Check("pause, controls");
+    }
+    if (std::string(panel) == "/Canvas/SettingsPanel") {
+      Press(path + "/Window/ChangeKeys");
+      Check("settings, keys");
     }
     Show(path, false);
   }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <unistd.h>
 
@@ -68,7 +69,50 @@ TEST(InputBindingsTest, EveryShippedControlWorksARealControlOfEveryGameplayScene
           EXPECT_NE(Control(target.object, target.release), nullptr);
         }
       }
+    for (const auto& pad : b.touchPads) {
+      SCOPED_TRACE("touch pad " + pad.name);
+      EXPECT_NE(Control(pad.object, pad.type + "."), nullptr) << "no " << pad.type << " at " << pad.object;
+    }
   }
+  // Every driving pad of the HUD is named, with what it drives.
+  std::set<std::string> drives;
+  for (const auto& pad : b.touchPads) drives.insert(pad.drives);
+  for (const char* d : {"Vertical+", "Vertical-", "Horizontal-", "Horizontal+", "Nitrous", "Handbrake", "Horizontal"})
+    EXPECT_TRUE(drives.count(d)) << d;
+}
+
+TEST(InputBindingsTest, TouchPadsNameARegisteredClassItsOperationsAndABindingOrAreLeftOut) {
+  struct Case {
+    const char* pad;      // the entry of a pad named Broken
+    const char* problem;  // what the log says about it
+  };
+  const Case cases[] = {
+      {R"({"name": "Broken", "object": "/X", "class": "DashbordButton"})", "no component class named DashbordButton"},
+      {R"({"name": "Broken", "object": "/X", "class": "DashboardButton", "press": "Button.Press"})",
+       "Button.Press is not an operation of DashboardButton"},
+      {R"({"name": "Broken", "object": "/X", "class": "DashboardButton", "release": "DashboardButton.Let"})",
+       "DashboardButton has no operation named Let"},
+      {R"({"name": "Broken", "object": "/X", "class": "DashboardButton", "drives": "Vertical*"})",
+       "it drives Vertical*, which is no axis, button or control"},
+      {R"({"name": "Broken", "class": "DashboardButton"})", "needs an object path"},
+  };
+  const fs::path dir = TempFolder("pads");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pad);
+    const fs::path file = dir / "bindings.json";
+    Write(file, std::string(R"({"axes": {"Vertical": {"positive": ["W"]}}, "touchPads": [)") + c.pad +
+                    R"(, {"name": "Gas", "object": "/C/Gas", "class": "DashboardButton", "press": "DashboardButton.Press",
+                          "release": "DashboardButton.Release", "drives": "Vertical+"}]})");
+    Log::Clear();
+    InputBindings b;
+    EXPECT_FALSE(InputBindings::Load(file, b));
+    EXPECT_TRUE(Log::Contains(file.string() + ": touch pad Broken: ")) << "the file and the pad's name";
+    EXPECT_TRUE(Log::Contains(c.problem));
+    ASSERT_EQ(b.touchPads.size(), 1u) << "the good pad stays";
+    EXPECT_EQ(b.touchPads[0].name, "Gas");
+    EXPECT_EQ(b.touchPads[0].drives, "Vertical+");
+  }
+  fs::remove_all(dir);
 }
 
 TEST(InputBindingsTest, BadEntriesAreReportedWithTheFileAndTheirNameAndLeftOut) {

@@ -64,6 +64,32 @@ TEST_F(VehicleSteeringTest, ATapOfAKeyAt60KmhTurnsTheCarAFewDegreesAndAHeldKeyFo
   }
 }
 
+// At motorway speed a line put wrong by a tap must be put right within a second or two of a
+// held key, without a held key spinning the car.
+TEST_F(VehicleSteeringTest, AtSpeedAHeldKeyTurnsTheCarEnoughToHoldARoadAndATapStaysSmall) {
+  for (int slot : kSteeringSlots) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    const float kmh = std::min(130.0f, 0.9f * Slot(slot)->maxSpeedKmh);
+    VehicleController* car = Rolling(slot, kmh);
+    float start = HeadingDegrees(*car);
+    Input::SetKey(Key::RightArrow, true);
+    Seconds(0.12);
+    Input::SetKey(Key::RightArrow, false);
+    Seconds(1);
+    EXPECT_LE(std::fabs(Wrap(HeadingDegrees(*car) - start)), 2.0f) << "a 0.12 s tap at " << kmh << " km/h";
+
+    car = Rolling(slot, kmh);
+    start = HeadingDegrees(*car);
+    Input::SetKey(Key::LeftArrow, true);
+    Seconds(1);
+    Input::SetKey(Key::LeftArrow, false);
+    const float turned = std::fabs(Wrap(HeadingDegrees(*car) - start));
+    EXPECT_GE(turned, 8.0f) << "Left held for 1 s at " << kmh << " km/h";
+    EXPECT_LE(turned, 20.0f) << "Left held for 1 s at " << kmh << " km/h";
+    EXPECT_GT(car->forwardSpeedKmh(), 0.8f * kmh) << "the car turned rather than slid";
+  }
+}
+
 TEST_F(VehicleSteeringTest, KeysRampInAndCentreWhileAStickMapsDirectly) {
   VehicleController* car = Rolling(11, 10);
   const float share = car->playerSteerShare(car->forwardSpeedKmh() / 3.6f);
@@ -87,7 +113,9 @@ TEST_F(VehicleSteeringTest, KeysRampInAndCentreWhileAStickMapsDirectly) {
   EXPECT_EQ(car->steerInput, 0);
 
   // Lock shrinks with speed for the player's controls.
-  EXPECT_LT(car->playerSteerShare(100 / 3.6f), car->playerSteerShare(30 / 3.6f));
+  auto playerLock = [car](float kmh) { return car->playerSteerShare(kmh / 3.6f) * car->steerLock(kmh / 3.6f); };
+  EXPECT_LT(playerLock(100), playerLock(30));
+  EXPECT_LT(playerLock(150), playerLock(100));
 }
 
 TEST_F(VehicleSteeringTest, TheChaseViewKeepsTheCarsSizeAndFollowsItsHeadingAtEverySpeed) {
