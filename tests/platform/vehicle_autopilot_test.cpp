@@ -13,9 +13,9 @@
 
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_world.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
@@ -205,6 +205,15 @@ std::string LossName(const Loss& l) {
   return std::string(by) + "_level_" + std::to_string(l.level);
 }
 
+/// The terrain's height below a point (0 without one).
+float GroundAt(engine::Vec3 p) {
+  GameObject* ground = FindPath("/Ground");
+  const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
+  if (!terrain) return 0;
+  const engine::Vec3 centre = ground->transform().position();
+  return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
+}
+
 class MissionLossTest : public ::testing::TestWithParam<Loss> {};
 
 // Each mission is lost once as its rule says: a player who stands still runs out of time, is beaten
@@ -239,22 +248,14 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
     }
     ASSERT_NE(obstacle, nullptr) << "an obstacle of mission " << l.level;
     for (double settle = 0; settle < 4; settle += World::kFixedDeltaTime) world.RunFrame(World::kFixedDeltaTime);
-    // the car's rest height above the ground, wherever the ground lies (roads climb)
-    const auto groundBelow = [](const engine::Vec3& p) {
-      engine::RaycastHit hit;
-      return engine::Physics::Raycast(p + engine::Vec3(0, 20, 0), {0, -1, 0}, 60, engine::Physics::kAllLayers, hit) &&
-                     hit.rigidbody == nullptr
-                 ? hit.point.y
-                 : p.y;
-    };
-    const float restHeight = car->transform().position().y - groundBelow(car->transform().position());
-    // One run at it from 6 m away at 30 km/h: along +z, or where something stands in that way (a
-    // slope, a neighbour), along the obstacle's own heading.
-    const auto run = [&](const engine::Vec3& way) {
+    const engine::Vec3 start = car->transform().position();
+    const float groundY = start.y;
+    int hits = 0;
+    for (; hits < 30 && !lost(); ++hits) {
       const engine::Vec3 at = obstacle->transform().position();
-      const engine::Vec3 from = at - way * 6.0f;
-      car->transform().SetPosition({from.x, groundBelow(from) + restHeight, from.z});
-      car->transform().SetRotation(glm::angleAxis(std::atan2(way.x, way.z), engine::Vec3(0, 1, 0)));
+      // on the ground 6 m before it, as high above the ground as at the start
+      car->transform().SetPosition({at.x, groundY + GroundAt({at.x, 0, at.z - 6}) - GroundAt(start), at.z - 6});
+      car->transform().SetRotation(engine::Quat(1, 0, 0, 0));
       car->body()->SetAngularVelocity(engine::Vec3(0));
       const int before = gpc->counterhit;
       for (double t = 0; t < 1.5 && gpc->counterhit == before && !lost(); t += World::kFixedDeltaTime) {
@@ -265,14 +266,6 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
       }
       car->SetSpeedKmh(0);
       world.RunFrame(World::kFixedDeltaTime);
-      return gpc->counterhit != before;
-    };
-    engine::Vec3 heading = obstacle->transform().forward();
-    heading.y = 0;
-    heading = glm::length(heading) > 1e-3f ? glm::normalize(heading) : engine::Vec3(0, 0, 1);
-    int hits = 0;
-    for (; hits < 30 && !lost(); ++hits) {
-      if (!run({0, 0, 1}) && !lost()) run(heading);
       if (!lost()) {
         ASSERT_EQ(gpc->counterhit, 2 * (hits + 1)) << "one hit per run";
       }
