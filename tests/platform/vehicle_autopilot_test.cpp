@@ -281,8 +281,8 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
     GameObject* course = FindPath(MissionRoot(l.level) + "/Course/Route");
     ASSERT_NE(course, nullptr);
     VehicleAiDriver* slow = Autopilot(*car, course->GetComponent<WaypointPath>());
-    slow->cruiseSpeedKmh = 70;
-    slow->cornerSpeedKmh = 50;
+    slow->cruiseSpeedKmh = 60;
+    slow->cornerSpeedKmh = 30;
     slow->useNitrous = false;
   }
   double t = 0;
