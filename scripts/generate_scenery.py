@@ -44,10 +44,14 @@ def mesh(name, shape, size, color, pos, rot=None, material=None):
     return o
 
 
-def solid(o, size):
+def solid(o, size, navigation=False):
     """A prop a car cannot drive through: a box collider (no body, so it joins the ground's static
-    patch) a little inside the drawn shape, so that grazing a round trunk or stone looks fair."""
-    o["components"].append({"type": "BoxCollider", "fields": {"size": [round(v, 2) for v in size]}})
+    patch) a little inside the drawn shape, so that grazing a round trunk or stone looks fair.
+    Buildings also cut their footprint out of the navigation mesh, so paths go round them."""
+    fields = {"size": [round(v, 2) for v in size]}
+    if navigation:
+        fields["navigationStatic"] = True
+    o["components"].append({"type": "BoxCollider", "fields": fields})
     return o
 
 
@@ -120,7 +124,8 @@ def mound(rng, i, x, z, color, name):
 def house(rng, i, x, z, wall, roof, tall=False):
     w, d = rng.uniform(8, 14), rng.uniform(8, 12)
     h = rng.uniform(14, 40) if tall else rng.uniform(4, 6)
-    kids = [mesh("Walls", "Box", [w, h, d], wall, [0, h / 2, 0], material="facade_" + wall[1:] if tall else None),
+    kids = [solid(mesh("Walls", "Box", [w, h, d], wall, [0, h / 2, 0], material="facade_" + wall[1:] if tall else None),
+                  [w, h, d], navigation=True),
             mesh("Door", "Box", [1.6, 2.4, 0.1], "#4e342e", [0, 1.2, d / 2 + 0.05])]
     if tall:
         kids.append(mesh("Roof", "Box", [w + 0.6, 0.6, d + 0.6], roof, [0, h + 0.3, 0]))
@@ -318,7 +323,7 @@ def facing_road(scene, p):
 def parked_car(rng, i, x, z, yaw):
     colour = rng.choice(["#c62828", "#1565c0", "#f9a825", "#eceff1", "#37474f", "#2e7d32"])
     return group(f"ParkedCar{i:03d}", [x, 0, z], [
-        mesh("Body", "Box", [1.9, 0.8, 4.3], colour, [0, 0.6, 0]),
+        solid(mesh("Body", "Box", [1.9, 0.8, 4.3], colour, [0, 0.6, 0]), [1.9, 1.2, 4.3]),
         mesh("Cabin", "Box", [1.7, 0.6, 2.2], "#9fc6e8", [0, 1.3, -0.2]),
     ], yaw)
 
