@@ -4,8 +4,8 @@
     DISPLAY=:N python3 scripts/drive_in_window.py [SECONDS]
 
 Holds Up from the first key press and steers with taps of Left and Right (0.1-0.5 s) toward
-the road as the window shows it: the dark asphalt in two rows ahead of the car, the far row
-weighted most, with how fast the far road moves across the view (a driver's two-point
+the road as the window shows it: the dark asphalt in two rows ahead of the car (not the
+guidance line, which cuts across the snow to the destination), the far row weighted most, with how fast the far road moves across the view (a driver's two-point
 steering); lifts off when the road is lost or far to the side. Each look is a capture of the
 screen (ImageMagick's `import`), so it reacts about as late as a person does. Needs xdotool and
 ImageMagick, and the game's window alone on the display (Xvfb). The outcome is in the game's
@@ -36,8 +36,7 @@ def screen():
 
 
 def road_like(r, g, b):
-    return (b > 170 and g > 140 and r < 120  # the guidance line lies on the road
-            or max(r, g, b) < 150 and abs(r - b) < 35  # asphalt
+    return (max(r, g, b) < 150 and abs(r - b) < 35  # asphalt
             or r > 150 and g > 120 and b < 90)  # yellow markings
 
 
@@ -51,7 +50,7 @@ def road_centre(raw, width, y, x0, x1, near):
             last, gap = x, 0
         elif start is not None:
             gap += 2
-            if gap > 24:
+            if gap > 60:  # the guidance line and the markings cross the road
                 runs.append((start, last))
                 start, gap = None, 0
     if start is not None:
