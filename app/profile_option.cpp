@@ -10,8 +10,8 @@ namespace torvane::app {
 
 ProfileOption::ProfileOption(CLI::App& cli, std::ostream& out) : out_(out) {
   cli.add_flag("--profile", enabled_,
-               "Measure every frame; print frame time percentiles and the shares of physics, game logic and the rest "
-               "at exit");
+               "Measure every frame; at exit print the steady frames' time percentiles and the shares of physics, "
+               "game logic and the rest, and the frames that loaded a scene apart");
 }
 
 ProfileOption::~ProfileOption() {

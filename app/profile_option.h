@@ -12,9 +12,9 @@ class FrameProfile;
 
 namespace torvane::app {
 
-/// The --profile option: when given, every frame of the run is measured, and the frame time
-/// percentiles and the shares of physics, game logic and the rest are printed when the run ends
-/// (when this object goes, after the run's own output).
+/// The --profile option: when given, every frame of the run is measured, and the steady frames'
+/// time percentiles and shares of physics, game logic and the rest, then the load frames apart,
+/// are printed when the run ends (when this object goes, after the run's own output).
 class ProfileOption {
  public:
   /// Adds the flag to the command line.

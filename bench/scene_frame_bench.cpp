@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -109,10 +110,10 @@ void Describe(benchmark::State& state, GameplayScene& scene) {
   state.counters["bodies"] = static_cast<double>(scene.physics().bodyCount());
 }
 
-/// Where the measured frames' time went, in percent.
+/// Where the measured first-step frames' time went, in percent (they are load frames).
 void Shares(benchmark::State& state, const FrameProfile& profile) {
-  state.counters["physics_%"] = 100 * profile.Fraction(FrameShare::Physics);
-  state.counters["logic_%"] = 100 * profile.Fraction(FrameShare::Logic);
+  state.counters["physics_%"] = 100 * profile.loading().Fraction(FrameShare::Physics);
+  state.counters["logic_%"] = 100 * profile.loading().Fraction(FrameShare::Logic);
 }
 
 // A steady frame: 1/60 s, so two frames in three carry a fixed step, as the game runs.
@@ -160,6 +161,49 @@ void BM_GameplaySteadyStep(benchmark::State& state) {
   Describe(state, scene);
 }
 BENCHMARK(BM_GameplaySteadyStep)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// A mission's targets set active at run time in the loaded snow level: Arg(0) boxes, laid out as
+// AddProps lays them, under one inactive root that is activated, as a mission does when it starts.
+// The time is the step in which they join the world; `steady_us` the step just before it, in the same
+// iteration, with the targets inactive; `activation_us` the SetActive call within the time.
+void BM_TargetsActivatedFirstStep(benchmark::State& state) {
+  GameplayScene scene(0);
+  if (!scene.Load()) return state.SkipWithError("the snow scene did not load");
+  for (int i = 0; i < 150; ++i) scene.world().RunFrame(World::kFixedDeltaTime);
+  GameObject* targets = GameObject::Create("Targets");
+  targets->SetActive(false);
+  {
+    const std::size_t rootsBefore = scene.world().roots().size();
+    AddProps(static_cast<int>(state.range(0)));
+    // AddProps makes roots; gather them under the targets
+    std::vector<GameObject*> made(scene.world().roots().begin() + static_cast<std::ptrdiff_t>(rootsBefore),
+                                  scene.world().roots().end());
+    for (GameObject* o : made) o->transform().SetParent(&targets->transform(), true);
+  }
+  double steadySum = 0, activationSum = 0;
+  double leaveSum = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    targets->SetActive(false);
+    scene.world().RunFrame(World::kFixedDeltaTime);
+    leaveSum += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    scene.world().RunFrame(World::kFixedDeltaTime);
+    steadySum += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    targets->SetActive(true);
+    const auto activated = std::chrono::steady_clock::now();
+    activationSum += std::chrono::duration<double>(activated - start).count();
+    scene.world().RunFrame(World::kFixedDeltaTime);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  // the other way, when the mission ends: deactivated and a step
+  state.counters["leave_us"] = leaveSum * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["activation_us"] = activationSum * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  Describe(state, scene);
+  state.counters["steady_us"] = steadySum * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_TargetsActivatedFirstStep)->Arg(1000)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

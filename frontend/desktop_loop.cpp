@@ -225,7 +225,7 @@ void DesktopLoop::Render(double seconds) {
   const int level = std::clamp(PlayerPrefs::GetInt(kGraphicsQualityKey, 1), 0, 2);
   if (level != p.qualityLevel) {
     p.qualityLevel = level;
-    const RenderQuality q = RenderQuality::For(static_cast<RenderQuality::Level>(level));
+    const RenderQuality q = RenderQuality::For(static_cast<RenderQuality::Level>(level), p.renderer->software());
     p.collector.SetQuality(q);
     p.renderer->SetQuality(q);
   }

@@ -36,20 +36,27 @@ MeshData Box() {
 }
 
 // Divided into a grid: lighting and fog are worked out per vertex, and ground planes are large.
-MeshData Plane() {
+MeshData Plane(int cellsX, int cellsZ) {
   MeshData m;
-  constexpr int kCells = 24;
-  for (int z = 0; z <= kCells; ++z)
-    for (int x = 0; x <= kCells; ++x) {
-      const float u = static_cast<float>(x) / kCells, v = static_cast<float>(z) / kCells;
+  for (int z = 0; z <= cellsZ; ++z)
+    for (int x = 0; x <= cellsX; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(cellsX), v = static_cast<float>(z) / static_cast<float>(cellsZ);
       m.vertices.push_back({{u - 0.5f, 0, 0.5f - v}, {0, 1, 0}, {u, v}});
     }
-  for (std::uint32_t z = 0; z < kCells; ++z)
-    for (std::uint32_t x = 0; x < kCells; ++x) {
-      const std::uint32_t a = z * (kCells + 1) + x, b = a + kCells + 1;
+  const auto row = static_cast<std::uint32_t>(cellsX + 1);
+  for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(cellsZ); ++z)
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(cellsX); ++x) {
+      const std::uint32_t a = z * row + x, b = a + row;
       m.indices.insert(m.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
     }
   return m;
+}
+
+int PlaneStep(float size) {
+  constexpr float kCell = 16;
+  int step = 0;
+  while (step + 1 < PrimitiveMeshes::kPlaneSteps && static_cast<float>(1 << step) * kCell < size) ++step;
+  return step;
 }
 
 /// A surface of revolution about y from a profile of (radius, height, normal) rings.
@@ -129,14 +136,22 @@ MeshData Cylinder(int lod) {
 
 }  // namespace
 
+int PrimitiveMeshes::PlaneGrid(float sizeX, float sizeZ) {
+  return PlaneStep(std::abs(sizeX)) * kPlaneSteps + PlaneStep(std::abs(sizeZ));
+}
+
 MeshData PrimitiveMeshes::Build(Shape shape, int lod) {
+  if (shape == Shape::Plane) {
+    const int grid = lod < 0 ? 0 : (lod >= kPlaneGrids ? kPlaneGrids - 1 : lod);
+    return Plane(1 << (grid / kPlaneSteps), 1 << (grid % kPlaneSteps));
+  }
   lod = lod < 0 ? 0 : (lod >= kLodCount ? kLodCount - 1 : lod);
   switch (shape) {
     case Shape::Box: return Box();
     case Shape::Sphere: return Sphere(0, lod);
     case Shape::Cylinder: return Cylinder(lod);
     case Shape::Capsule: return Sphere(0.25f, lod);
-    case Shape::Plane: return Plane();
+    case Shape::Plane: break;
   }
   return Box();
 }

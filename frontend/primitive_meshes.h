@@ -30,7 +30,14 @@ class PrimitiveMeshes {
   /// Detail levels of the round shapes, finest first; boxes and planes are the same at each.
   static constexpr int kLodCount = 3;
 
+  /// A plane's `lod` is its grid (PlaneGrid) instead.
   static MeshData Build(engine::MeshPrimitive::Shape shape, int lod = 0);
+  /// Grids a plane is divided into: 1 to 32 cells (powers of two) along each side.
+  static constexpr int kPlaneSteps = 6;
+  static constexpr int kPlaneGrids = kPlaneSteps * kPlaneSteps;
+  /// The grid for a plane of `sizeX` by `sizeZ` metres: cells of about 16 m, which per-vertex fog
+  /// and lighting need and no more (a long road needs cells along it, not across).
+  static int PlaneGrid(float sizeX, float sizeZ);
   /// A flat square in x/y facing +z, for billboards and shadows.
   static MeshData Quad();
 };

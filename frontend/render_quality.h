@@ -15,10 +15,14 @@ struct RenderQuality {
   /// Shadow edges filtered from four texels instead of one: soft, at four reads a pixel.
   bool softShadows = false;
 
-  static RenderQuality For(Level level);
+  /// The settings of `level` on a graphics card, or on a renderer that rasterises on the CPU
+  /// (`software`), where the same level draws fewer pixels: only "high" keeps the full window.
+  static RenderQuality For(Level level, bool software = false);
   /// "low", "medium" or "high"; nothing for any other text.
   static std::optional<Level> Parse(std::string_view name);
   static const char* Name(Level level);
+  /// Whether an OpenGL renderer's name (GL_RENDERER) is one that rasterises on the CPU.
+  static bool IsSoftwareRenderer(std::string_view glRenderer);
 };
 
 }  // namespace torvane::frontend

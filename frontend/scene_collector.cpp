@@ -107,6 +107,7 @@ void SceneCollector::Refresh(const World& world) {
   const RenderLists* lists = RenderLists::Find(world);
   const std::uint64_t revision = lists ? lists->revision() : 0;
   if (&world == listedWorld_ && revision == listedRevision_) return;
+  if (&world != listedWorld_) statics_.Clear();
   listedWorld_ = &world;
   listedRevision_ = revision;
   meshes_.clear();
@@ -121,6 +122,7 @@ void SceneCollector::Refresh(const World& world) {
     e.texture = e.material ? TextureOf(e.material->mainTexture) : 0;
     meshes_.push_back(std::move(e));
   }
+  MergeStatics(true);
   models_.clear();
   for (const ModelRenderer* m : lists->all<ModelRenderer>())
     models_.push_back({m, const_cast<Rigidbody*>(BodyAbove(*m->gameObject())), Models::Load(m->model), m->model});
@@ -162,6 +164,8 @@ void SceneCollector::Collect(const World& world, float aspect, SceneView& out) {
   for (auto& b : out.mapBatches) b.instances.clear();
   for (auto& b : out.casterBatches) b.instances.clear();
   out.ownMeshes.clear();
+  out.statics.clear();
+  out.staticCasters.clear();
   out.lightColor = Vec3(0);
   out.lightDirection = Vec3(0, -1, 0);
   out.meshesSeen = out.meshesCulled = 0;
@@ -328,11 +332,69 @@ void SceneCollector::AddMinimapPass(const World& world, float aspect, SceneView&
   out.passes.push_back(map);
 }
 
+StaticBatches::Look SceneCollector::LookOf(const MeshPrimitive& m) {
+  std::shared_ptr<Material> mat = MaterialOf(m.materialName);
+  const Color c = m.overrideColor ? m.color : (mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1});
+  return {Rgba(c), mat ? TextureOf(mat->mainTexture) : 0,
+          mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)};
+}
+
+void SceneCollector::MergeStatics(bool relist) {
+  auto look = [this](const MeshPrimitive& m) { return LookOf(m); };
+  if (!mergeStatics_) {
+    if (statics_.memberCount() > 0) statics_.Clear();
+    for (MeshEntry& e : meshes_) e.merged = false;
+    return;
+  }
+  const std::size_t before = statics_.memberCount();
+  if (relist) {
+    // Props with no body above them that are opaque and not ground: the ground planes are
+    // drawn last on their own, under everything else.
+    std::vector<const MeshPrimitive*> candidates;
+    for (const MeshEntry& e : meshes_) {
+      const MeshPrimitive& m = *e.mesh;
+      if (e.body.get() || m.shape == MeshPrimitive::Shape::Plane) continue;
+      const Material* mat = e.material.get();
+      const Color c = m.overrideColor ? m.color : (mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1});
+      if (c.a < 0.99f || (mat && mat->shader == "Transparent")) continue;
+      candidates.push_back(&m);
+    }
+    statics_.Assign(candidates, look);
+  } else {
+    statics_.Update(look);
+    if (statics_.memberCount() == before) return;
+  }
+  for (MeshEntry& e : meshes_) e.merged = statics_.Holds(e.mesh);
+}
+
+void SceneCollector::GatherStatics(SceneView& out, const std::array<Vec4, 6>& planes) {
+  const float reach = quality_.shadowRange * 1.2f;
+  const bool shadows = quality_.shadowMapSize > 0 && quality_.shadowRange > 0;
+  for (const auto& g : statics_.groups()) {
+    const Vec3 centre = (g->min + g->max) * 0.5f;
+    const float radius = glm::length(g->max - g->min) * 0.5f;
+    const Vec3 closest = glm::clamp(out.eye, g->min, g->max);
+    const float nearest = glm::distance(closest, out.eye);
+    const bool inShadow = shadows && nearest < reach;
+    if (inShadow) out.staticCasters.push_back({g->levels[StaticBatches::kLevels - 1].get(), 0, nearest, true});
+    ++out.meshesSeen;
+    if (!SphereVisible(planes, centre, radius)) {
+      ++out.meshesCulled;
+      continue;
+    }
+    out.statics.push_back({g->levels[StaticBatches::LevelFor(nearest)].get(), g->texture, nearest, inShadow});
+  }
+  std::sort(out.statics.begin(), out.statics.end(), [](const StaticDraw& a, const StaticDraw& b) { return a.nearest < b.nearest; });
+}
+
 void SceneCollector::Gather(SceneView& out, double time) {
   const auto planes = FrustumPlanes(out.projection * out.view);
   const bool mapWanted = minimap_.has_value() || minimapPanel_.get() != nullptr;
   bodies_.clear();
+  MergeStatics(false);
+  GatherStatics(out, planes);
   for (MeshEntry& e : meshes_) {
+    if (e.merged) continue;
     const MeshPrimitive& mesh = *e.mesh;
     if (mesh.materialName != e.materialName) {
       // Asking for the renderer's own material copy renames it; look the new name up once.
@@ -362,12 +424,17 @@ void SceneCollector::Gather(SceneView& out, double time) {
     ++out.meshesSeen;
     const Vec3 centre(model[3]);
     const float radius = BoundingRadius(model);
+    // A plane's grid follows its size: cells along a long road, none wasted across it.
+    const int planeGrid = mesh.shape == MeshPrimitive::Shape::Plane
+                              ? PrimitiveMeshes::PlaneGrid(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])))
+                              : 0;
     if (mapWanted && mesh.shape == MeshPrimitive::Shape::Plane && !transparent &&
         glm::distance(Vec2(centre.x, centre.z), Vec2(out.eye.x, out.eye.z)) < kMinimapHalfWidth * 2.5f + radius) {
-      auto same = [&](const MeshBatch& b) { return b.texture == e.texture; };
+      auto same = [&](const MeshBatch& b) { return b.texture == e.texture && b.lod == planeGrid; };
       auto it = std::find_if(out.mapBatches.begin(), out.mapBatches.end(), same);
       if (it == out.mapBatches.end()) {
         out.mapBatches.push_back({mesh.shape, e.texture, false, {}});
+        out.mapBatches.back().lod = planeGrid;
         it = out.mapBatches.end() - 1;
       }
       it->instances.push_back({model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
@@ -378,9 +445,9 @@ void SceneCollector::Gather(SceneView& out, double time) {
     }
     const float distance = glm::distance(centre, out.eye);
     // Boxes and planes are as coarse as they can be; the round shapes get coarser with distance.
-    const int lod = mesh.shape == MeshPrimitive::Shape::Box || mesh.shape == MeshPrimitive::Shape::Plane
-                        ? 0
-                        : LodFor(radius, distance, out.fieldOfView);
+    const int lod = mesh.shape == MeshPrimitive::Shape::Plane ? planeGrid
+                    : mesh.shape == MeshPrimitive::Shape::Box ? 0
+                                                             : LodFor(radius, distance, out.fieldOfView);
     AddInstance(out, mesh.shape, -1, lod, e.texture, transparent,
                 {model, Rgba(color), mat ? Vec4(mat->mainTextureOffset, mat->mainTextureScale) : Vec4(0, 0, 1, 1)});
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "frontend/primitive_meshes.h"
 #include "frontend/render_quality.h"
 #include "frontend/scene_view.h"
+#include "frontend/static_batches.h"
 
 namespace torvane::engine {
 class Camera;
@@ -46,6 +48,9 @@ class SceneCollector {
   void SetTextureLookup(TextureLookup lookup) { textures_ = std::move(lookup); }
   void SetGroundProbe(GroundProbe probe) { ground_ = std::move(probe); }
   void SetQuality(const RenderQuality& q) { quality_ = q; }
+  /// Whether props that stand still are merged into patches (on unless turned off, to compare).
+  void SetMergeStatics(bool on) { mergeStatics_ = on; }
+  const StaticBatches& statics() const { return statics_; }
   /// The window area the minimap pass draws into (fractions from the bottom left). Unset, it is
   /// the HUD's minimap panel ("IndicatorPane/Minimap") while that is shown.
   void SetMinimapArea(std::optional<engine::Vec4> area) { minimap_ = area; }
@@ -72,6 +77,8 @@ class SceneCollector {
     std::shared_ptr<engine::Material> material;
     std::string materialName;
     int texture = 0;
+    /// Drawn as part of a patch of merged props, not on its own.
+    bool merged = false;
   };
   /// A listed model renderer's model, loaded once (a file that fails is reported once).
   struct ModelEntry {
@@ -92,6 +99,10 @@ class SceneCollector {
     bool any = false;
   };
   void Refresh(const engine::World& world);
+  /// Merges the props that stand still (StaticBatches) and marks the entries they took.
+  void MergeStatics(bool relist);
+  void GatherStatics(SceneView& out, const std::array<engine::Vec4, 6>& planes);
+  StaticBatches::Look LookOf(const engine::MeshPrimitive& m);
   void Gather(SceneView& out, double time);
   /// Adds one instance to the batch of its mesh, making the batch on first use.
   void AddInstance(SceneView& out, engine::MeshPrimitive::Shape shape, int geometry, int lod, int texture,
@@ -115,6 +126,8 @@ class SceneCollector {
   std::vector<ModelEntry> models_;
   std::vector<OwnMeshEntry> ownMeshes_;
   std::vector<Body> bodies_;
+  StaticBatches statics_;
+  bool mergeStatics_ = true;
   // Point lights' shown brightness: a flash set for a single frame fades out over a few more,
   // so that lightning reads as a flash and not a flicker.
   std::map<const engine::Light*, float> glow_;

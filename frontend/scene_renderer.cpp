@@ -40,6 +40,8 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUv;
+// Merged props carry their colours per vertex; everything else reads white here.
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 uniform vec3 uLightDir;
@@ -84,16 +86,17 @@ void main() {
   vec3 specular = uLightColor * pow(max(dot(n, h), 0.0), 32.0) * 0.18 * ndl;
   // A faint grain in world space, so that wide flat ground shows speed and distance.
   float grain = sin(w.x * 0.37 + 1.7 * sin(w.z * 0.21)) * sin(w.z * 0.43 + 1.3 * sin(w.x * 0.17));
-  vec3 base = iColor.rgb * (0.97 + 0.05 * grain);
+  vec4 tint = iColor * aColor;
+  vec3 base = tint.rgb * (0.97 + 0.05 * grain);
   float fog = FogFactor(w.xyz);
   vec3 lit = Expose(base * (ambient + uLightColor * ndl) + specular);
 #ifdef TEXTURED
   // The texture tints the lit colour in the fragment; fog goes over it there.
-  vColor = vec4(lit, iColor.a);
+  vColor = vec4(lit, tint.a);
   vUv = aUv * iUv.zw + iUv.xy;
   vFog = fog;
 #else
-  vColor = vec4(mix(uFogColor, lit, fog), iColor.a);
+  vColor = vec4(mix(uFogColor, lit, fog), tint.a);
 #endif
 #ifdef SHADOWED
   vec3 dark = Expose(base * ambient);
@@ -189,6 +192,24 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
+// The reduced-resolution view stretched over the window: one triangle that covers the screen and
+// one filtered read a pixel (a framebuffer blit costs the software renderer twice as much).
+const char* kUpscaleVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uView;
+out vec4 fragColor;
+void main() { fragColor = texture(uView, vUv); }
+)";
+
 const char* kShadowVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
@@ -279,6 +300,21 @@ void Uniform3(const GlProgram& p, const char* name, const Vec3& v) { Uniform3(p.
 void SetMatrix(int location, const glm::mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
 void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) { SetMatrix(p.Uniform(name), m); }
 
+/// The six planes of a view volume, pointing inward.
+std::array<Vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  const Vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]}, r1{m[0][1], m[1][1], m[2][1], m[3][1]},
+      r2{m[0][2], m[1][2], m[2][2], m[3][2]}, r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+  std::array<Vec4, 6> p{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (auto& q : p) q /= std::max(glm::length(Vec3(q)), 1e-12f);
+  return p;
+}
+
+bool SphereInside(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
+  for (const auto& p : planes)
+    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+  return true;
+}
+
 void SetInstanceAttributes(std::size_t offset) {
   for (int c = 0; c < 4; ++c)
     glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
@@ -325,12 +361,16 @@ SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textu
         meshPrograms_[2].Build("shadowed mesh", false, true) && meshPrograms_[3].Build("shadowed textured mesh", true, true) &&
         depthProgram_.Build("depth", kDepthVs, kDepthFs) && skyProgram_.Build("sky", kSkyVs, kSkyFs) &&
         shadowProgram_.Build("shadow", kShadowVs, kShadowFs) && lineProgram_.Build("line", kLineVs, lineFs.c_str()) &&
-        particleProgram_.Build("particle", kParticleVs, particleFs.c_str());
+        particleProgram_.Build("particle", kParticleVs, particleFs.c_str()) &&
+        upscaleProgram_.Build("upscale", kUpscaleVs, kUpscaleFs);
   depthViewProj_ = depthProgram_.Uniform("uViewProj");
+  const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software_ = rendererName && RenderQuality::IsSoftwareRenderer(rendererName);
+  if (software_) engine::Log::Infof("renderer: {} rasterises on the CPU; the quality levels draw fewer pixels", rendererName);
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &particleVbo_);
   for (int s = 0; s < PrimitiveMeshes::kShapeCount; ++s)
-    for (int lod = 0; lod < SceneCollector::kLodCount; ++lod)
+    for (int lod = 0; s != static_cast<int>(engine::MeshPrimitive::Shape::Plane) && lod < SceneCollector::kLodCount; ++lod)
       meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] =
           Upload(PrimitiveMeshes::Build(static_cast<engine::MeshPrimitive::Shape>(s), lod), true);
   quad_ = Upload(PrimitiveMeshes::Quad(), false);
@@ -356,6 +396,8 @@ SceneRenderer::SceneRenderer(const std::filesystem::path& textureFolder) : textu
   glBindVertexArray(0);
   // Material textures are read with one mip level per fragment: blending two levels doubles the
   // cost of the read for a difference nobody sees at driving speed.
+  glVertexAttrib4f(9, 1, 1, 1, 1);
+  groundTexture_ = textures_.Find("ground");
   glGenSamplers(1, &sampler_);
   glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -373,7 +415,9 @@ SceneRenderer::~SceneRenderer() {
   for (auto& shape : meshes_)
     for (auto& m : shape) drop(m);
   for (auto& m : modelMeshes_) drop(m);
-  for (auto& [key, own] : ownMeshes_) drop(own.mesh);
+  for (auto& m : planeMeshes_) drop(m);
+  for (auto& [key, own] : ownMeshes_) Drop(own.mesh);
+  for (auto& [key, st] : staticMeshes_) Drop(st.mesh);
   drop(quad_);
   drop(billboard_);
   for (Target* t : {&shadowMap_, &scaled_}) {
@@ -434,6 +478,11 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshOf(const MeshBatch& b) {
     }
     return m;
   }
+  if (b.shape == engine::MeshPrimitive::Shape::Plane) {
+    GpuMesh& m = planeMeshes_[static_cast<std::size_t>(std::clamp(b.lod, 0, PrimitiveMeshes::kPlaneGrids - 1))];
+    if (!m.vao) m = Upload(PrimitiveMeshes::Build(b.shape, b.lod), true);
+    return m;
+  }
   return meshes_[static_cast<std::size_t>(b.shape)][static_cast<std::size_t>(std::clamp(b.lod, 0, SceneCollector::kLodCount - 1))];
 }
 
@@ -450,8 +499,13 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
     if (!t.color) glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // One level, clamped: a repeating texture of any size costs the software renderer a division
+    // a texel, and the stretch over the window reads every pixel of it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
   }
   if (!t.depth) glGenTextures(1, &t.depth);
@@ -501,14 +555,15 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
 }
 
 void SceneRenderer::UploadInstances(const SceneView& view) {
-  std::size_t total = view.ownMeshes.size();
+  // Uploaded first: their tiling goes into their instances, and an upload binds buffers of its own.
+  for (const OwnMesh& m : view.ownMeshes) OwnMeshOnGpu(*m.mesh);
+  std::size_t total = view.ownMeshes.size() + 1;
   for (const auto* list : {&view.batches, &view.mapBatches, &view.casterBatches})
     for (const auto& b : *list) total += b.instances.size();
   instanceOffsets_.assign(view.batches.size(), 0);
   mapOffsets_.assign(view.mapBatches.size(), 0);
   casterOffsets_.assign(view.casterBatches.size(), 0);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  if (total == 0) return;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(MeshInstance)), nullptr, GL_STREAM_DRAW);
   std::size_t offset = 0;
   auto upload = [&](const std::vector<MeshBatch>& batches, std::vector<std::size_t>& offsets) {
@@ -526,30 +581,100 @@ void SceneRenderer::UploadInstances(const SceneView& view) {
   upload(view.casterBatches, casterOffsets_);
   ownOffset_ = offset;
   std::vector<MeshInstance> own;
-  own.reserve(view.ownMeshes.size());
-  for (const OwnMesh& m : view.ownMeshes)
-    own.push_back({m.model, Vec4(m.mesh->color.r, m.mesh->color.g, m.mesh->color.b, m.mesh->color.a), Vec4(0, 0, 1, 1)});
-  if (!own.empty())
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(own.size() * sizeof(MeshInstance)),
+  own.reserve(view.ownMeshes.size() + 1);
+  for (const OwnMesh& m : view.ownMeshes) {
+    const float tiles = ownMeshes_[m.mesh].tiles;
+    own.push_back({m.model, Vec4(m.mesh->color.r, m.mesh->color.g, m.mesh->color.b, m.mesh->color.a), Vec4(0, 0, tiles, tiles)});
+  }
+  identityOffset_ = offset + view.ownMeshes.size() * sizeof(MeshInstance);
+  own.push_back({glm::mat4(1.0f), Vec4(1), Vec4(0, 0, 1, 1)});
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(own.size() * sizeof(MeshInstance)),
                     own.data());
+}
+
+void SceneRenderer::Drop(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+  if (m.cbo) glDeleteBuffers(1, &m.cbo);
+  m = {};
+}
+
+SceneRenderer::GpuMesh SceneRenderer::UploadRenderMesh(const engine::RenderMesh& mesh) {
+  MeshData data;
+  data.vertices.reserve(mesh.positions.size());
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i)
+    data.vertices.push_back({mesh.positions[i], i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0),
+                             i < mesh.uvs.size() ? mesh.uvs[i] : engine::Vec2(0)});
+  data.indices = mesh.indices;
+  GpuMesh gpu = Upload(data, true);
+  if (!mesh.colors.empty() && mesh.colors.size() == mesh.positions.size()) {
+    glBindVertexArray(gpu.vao);
+    glGenBuffers(1, &gpu.cbo);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.cbo);
+    static_assert(sizeof(engine::Color) == 4 * sizeof(float), "colours are read as vec4s");
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.colors.size() * sizeof(engine::Color)), mesh.colors.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(engine::Color), nullptr);
+    glBindVertexArray(0);
+  }
+  return gpu;
+}
+
+engine::RenderMesh SceneRenderer::Chunked(const engine::RenderMesh& mesh, std::vector<MeshChunk>& chunks) {
+  constexpr int kSide = 8;
+  chunks.clear();
+  engine::RenderMesh out = mesh;
+  if (mesh.positions.empty() || mesh.indices.size() < 3) return out;
+  Vec3 lo = mesh.positions[0], hi = lo;
+  for (const Vec3& p : mesh.positions) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const float sx = std::max(hi.x - lo.x, 1e-3f) / kSide, sz = std::max(hi.z - lo.z, 1e-3f) / kSide;
+  std::vector<std::vector<std::uint32_t>> cells(kSide * kSide);
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+    if (a >= mesh.positions.size() || b >= mesh.positions.size() || c >= mesh.positions.size()) continue;
+    const Vec3 centre = (mesh.positions[a] + mesh.positions[b] + mesh.positions[c]) / 3.0f;
+    const int cx = std::clamp(static_cast<int>((centre.x - lo.x) / sx), 0, kSide - 1),
+              cz = std::clamp(static_cast<int>((centre.z - lo.z) / sz), 0, kSide - 1);
+    cells[static_cast<std::size_t>(cz * kSide + cx)].insert(cells[static_cast<std::size_t>(cz * kSide + cx)].end(), {a, b, c});
+  }
+  out.indices.clear();
+  for (const auto& cell : cells) {
+    if (cell.empty()) continue;
+    MeshChunk chunk;
+    chunk.first = static_cast<int>(out.indices.size());
+    chunk.count = static_cast<int>(cell.size());
+    chunk.min = chunk.max = mesh.positions[cell[0]];
+    for (std::uint32_t i : cell) {
+      chunk.min = glm::min(chunk.min, mesh.positions[i]);
+      chunk.max = glm::max(chunk.max, mesh.positions[i]);
+    }
+    out.indices.insert(out.indices.end(), cell.begin(), cell.end());
+    chunks.push_back(chunk);
+  }
+  return out;
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::OwnMeshOnGpu(const engine::RenderMesh& mesh) {
   OwnGpuMesh& own = ownMeshes_[&mesh];
   if (own.revision != mesh.revision || own.mesh.vao == 0) {
-    if (own.mesh.vao) {
-      glDeleteVertexArrays(1, &own.mesh.vao);
-      glDeleteBuffers(1, &own.mesh.vbo);
-      glDeleteBuffers(1, &own.mesh.ibo);
-    }
-    MeshData data;
-    data.vertices.reserve(mesh.positions.size());
-    for (std::size_t i = 0; i < mesh.positions.size(); ++i)
-      data.vertices.push_back({mesh.positions[i], i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0),
-                               i < mesh.uvs.size() ? mesh.uvs[i] : engine::Vec2(0)});
-    data.indices = mesh.indices;
-    own.mesh = Upload(data, true);
+    if (own.mesh.vao) Drop(own.mesh);
+    own.mesh = UploadRenderMesh(Chunked(mesh, own.chunks));
     own.revision = mesh.revision;
+    // The ground texture is laid in tiles of a fixed size, whatever span the mesh's uvs cover.
+    constexpr float kGroundTile = 6;
+    float x0 = 0, x1 = 0, u0 = 0, u1 = 0;
+    for (std::size_t i = 0; i < mesh.positions.size() && i < mesh.uvs.size(); ++i) {
+      x0 = i ? std::min(x0, mesh.positions[i].x) : mesh.positions[i].x;
+      x1 = i ? std::max(x1, mesh.positions[i].x) : mesh.positions[i].x;
+      u0 = i ? std::min(u0, mesh.uvs[i].x) : mesh.uvs[i].x;
+      u1 = i ? std::max(u1, mesh.uvs[i].x) : mesh.uvs[i].x;
+    }
+    own.tiles = u1 - u0 > 1e-6f ? std::clamp((x1 - x0) / (u1 - u0) / kGroundTile, 1e-3f, 1e4f) : 1;
   }
   return own.mesh;
 }
@@ -562,16 +687,40 @@ void SceneRenderer::DropUnusedOwnMeshes(const SceneView& view) {
       ++it;
       continue;
     }
-    glDeleteVertexArrays(1, &it->second.mesh.vao);
-    glDeleteBuffers(1, &it->second.mesh.vbo);
-    glDeleteBuffers(1, &it->second.mesh.ibo);
+    Drop(it->second.mesh);
     it = ownMeshes_.erase(it);
   }
 }
 
-void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows,
-                                  float fogDensity, bool depthOnly) {
-  if (view.ownMeshes.empty()) return;
+const SceneRenderer::GpuMesh& SceneRenderer::StaticOnGpu(const engine::RenderMesh& mesh) {
+  StaticGpuMesh& s = staticMeshes_[&mesh];
+  if (s.revision != mesh.revision || s.mesh.vao == 0) {
+    if (s.mesh.vao) Drop(s.mesh);
+    s.mesh = UploadRenderMesh(mesh);
+    s.revision = mesh.revision;
+  }
+  s.lastFrame = frame_;
+  return s.mesh;
+}
+
+void SceneRenderer::DropStaleStatics() {
+  // A patch behind the camera comes back into view soon; one not drawn for a few seconds, or
+  // replaced by a remade one, goes.
+  constexpr std::uint64_t kKeepFrames = 300;
+  for (auto it = staticMeshes_.begin(); it != staticMeshes_.end();) {
+    if (frame_ - it->second.lastFrame <= kKeepFrames) {
+      ++it;
+      continue;
+    }
+    Drop(it->second.mesh);
+    it = staticMeshes_.erase(it);
+  }
+}
+
+void SceneRenderer::DrawStatics(const SceneView& view, const std::vector<StaticDraw>& list, const glm::mat4& viewProj,
+                                engine::Vec3 eye, bool shadows, float fogDensity, bool depthOnly) {
+  if (list.empty()) return;
+  const NearLights lights = depthOnly ? NearLights{} : NearestLights(view);
   if (depthOnly) {
     depthProgram_.Use();
     SetMatrix(depthViewProj_, viewProj);
@@ -579,22 +728,95 @@ void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewPr
     if (shadows) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
-      glActiveTexture(GL_TEXTURE0);
     }
-    UseMeshProgram(meshPrograms_[shadows ? 2 : 0], view, viewProj, eye, fogDensity, NearestLights(view));
+    glBindSampler(0, sampler_);
+    glEnable(GL_CULL_FACE);
   }
-  glDisable(GL_CULL_FACE);
-  for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
-    const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
+  const MeshProgram* current = nullptr;
+  for (const StaticDraw& d : list) {
+    const GpuMesh& mesh = StaticOnGpu(*d.mesh);
+    if (mesh.indexCount == 0) continue;
+    if (!depthOnly) {
+      const unsigned tex = textures_.GlTexture(d.texture);
+      const MeshProgram& prog = meshPrograms_[(tex ? 1u : 0u) + (shadows && d.inShadowRange ? 2u : 0u)];
+      if (&prog != current) {
+        current = &prog;
+        UseMeshProgram(prog, view, viewProj, eye, fogDensity, lights);
+      }
+      if (tex) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+      }
+    }
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    SetInstanceAttributes(ownOffset_ + i * sizeof(MeshInstance));
+    SetInstanceAttributes(identityOffset_);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
     Count(mesh, 1);
   }
+  if (!depthOnly) {
+    glBindSampler(0, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+}
+
+void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows,
+                                  float fogDensity) {
+  if (view.ownMeshes.empty()) return;
+  if (shadows) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  }
+  // One filtered read of a small tiled texture at the nearest mip level: the cheapest detail a
+  // software renderer can give the ground.
+  const unsigned ground = textures_.GlTexture(groundTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  if (ground) {
+    glBindTexture(GL_TEXTURE_2D, ground);
+    glBindSampler(0, sampler_);
+  }
+  UseMeshProgram(meshPrograms_[(ground ? 1u : 0u) + (shadows ? 2u : 0u)], view, viewProj, eye, fogDensity, NearestLights(view));
+  glDisable(GL_CULL_FACE);
+  const auto planes = FrustumPlanes(viewProj);
+  for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
+    const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
+    const OwnGpuMesh& own = ownMeshes_[view.ownMeshes[i].mesh];
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    SetInstanceAttributes(ownOffset_ + i * sizeof(MeshInstance));
+    // Only the chunks in view, neighbouring runs of the index buffer drawn as one.
+    const glm::mat4& model = view.ownMeshes[i].model;
+    int runFirst = 0, runCount = 0;
+    auto flush = [&] {
+      if (runCount == 0) return;
+      glDrawElementsInstanced(GL_TRIANGLES, runCount, GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(static_cast<std::size_t>(runFirst) * sizeof(std::uint32_t)), 1);
+      ++drawCalls_;
+      triangles_ += runCount / 3;
+      runCount = 0;
+    };
+    for (const auto& c : own.chunks) {
+      const Vec3 centre(model * Vec4((c.min + c.max) * 0.5f, 1));
+      const float radius = glm::length(Vec3(model * Vec4(c.max - c.min, 0))) * 0.5f;
+      if (!SphereInside(planes, centre, radius)) {
+        flush();
+        continue;
+      }
+      if (runCount > 0 && runFirst + runCount == c.first) {
+        runCount += c.count;
+      } else {
+        flush();
+        runFirst = c.first;
+        runCount = c.count;
+      }
+    }
+    flush();
+  }
+  glBindSampler(0, 0);
 }
 
 void SceneRenderer::Draw(const SceneView& view, int width, int height) {
+  ++frame_;
   drawCalls_ = 0;
   triangles_ = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -621,6 +843,7 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   DropUnusedOwnMeshes(view);
+  DropStaleStatics();
 }
 
 void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
@@ -653,7 +876,8 @@ void SceneRenderer::ShadowPass(const SceneView& view, const RenderPass& pass) {
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
     Count(mesh, static_cast<long long>(b.instances.size()));
   }
-  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, true);
+  DrawStatics(view, view.staticCasters, pass.projection * pass.view, pass.eye, false, 0, true);
+  // The ground only receives: what it would add to the map is hidden under the casters anyway.
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -684,9 +908,11 @@ void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   const bool shadows = view.hasShadowMap && shadowMap_.fbo && quality_.shadowMapSize > 0;
-  DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, false, shadows, view.fogDensity);
+  DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, false, shadows, view.fogDensity, Ground::Exclude);
+  DrawStatics(view, view.statics, viewProj, pass.eye, shadows, view.fogDensity, false);
+  DrawBatches(view, view.batches, instanceOffsets_, viewProj, pass.eye, false, shadows, view.fogDensity, Ground::Only);
   // The terrain lies under everything else, like the ground planes drawn last.
-  DrawOwnMeshes(view, viewProj, pass.eye, shadows, view.fogDensity, false);
+  DrawOwnMeshes(view, viewProj, pass.eye, shadows, view.fogDensity);
   glDisable(GL_CULL_FACE);
   // The sky last among the opaque: the depth test leaves it only the pixels nothing covers.
   if (view.clearFlags == Flags::Skybox) DrawSky(view, viewProj);
@@ -701,11 +927,18 @@ void SceneRenderer::ScenePass(const SceneView& view, const RenderPass& pass, int
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   if (offscreen) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    upscaleProgram_.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scaled_.color);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    ++triangles_;
+    glDepthMask(GL_TRUE);
     // The interface is drawn over the window without a depth test, so its depth is left as is.
   }
 }
@@ -728,8 +961,8 @@ void SceneRenderer::MinimapPass(const SceneView& view, const RenderPass& pass, i
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   // From high above, the haze would cover the whole map.
+  // The roads over the ground's colour: the terrain's own triangles would cost more than the map shows of them.
   DrawBatches(view, view.mapBatches, mapOffsets_, pass.projection * pass.view, pass.eye, false, false, 0);
-  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, false);
   if (!view.mapMarkers.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -797,9 +1030,15 @@ void SceneRenderer::UseMeshProgram(const MeshProgram& prog, const SceneView& vie
 
 void SceneRenderer::DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches,
                                 const std::vector<std::size_t>& offsets, const glm::mat4& viewProj, engine::Vec3 eye,
-                                bool transparent, bool shadows, float fogDensity) {
+                                bool transparent, bool shadows, float fogDensity, Ground ground) {
+  auto wanted = [&](const MeshBatch& b) {
+    if (b.transparent != transparent || b.instances.empty()) return false;
+    if (ground == Ground::Include) return true;
+    const bool isGround = b.shape == engine::MeshPrimitive::Shape::Plane && b.geometry < 0;
+    return isGround == (ground == Ground::Only);
+  };
   bool any = false;
-  for (const auto& b : batches) any = any || (b.transparent == transparent && !b.instances.empty());
+  for (const auto& b : batches) any = any || wanted(b);
   if (!any) return;
   const NearLights lights = NearestLights(view);
   if (shadows) {
@@ -812,7 +1051,7 @@ void SceneRenderer::DrawBatches(const SceneView& view, const std::vector<MeshBat
   const MeshProgram* current = nullptr;
   for (std::size_t i = 0; i < batches.size(); ++i) {
     const MeshBatch& b = batches[i];
-    if (b.transparent != transparent || b.instances.empty()) continue;
+    if (!wanted(b)) continue;
     const unsigned tex = textures_.GlTexture(b.texture);
     const MeshProgram& prog = meshPrograms_[(tex ? 1u : 0u) + (shadows && b.inShadowRange ? 2u : 0u)];
     if (&prog != current) {

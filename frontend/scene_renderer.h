@@ -29,6 +29,8 @@ class SceneRenderer {
   bool ok() const { return ok_; }
   TextureLibrary& textures() { return textures_; }
   void SetQuality(const RenderQuality& q) { quality_ = q; }
+  /// Whether the OpenGL renderer rasterises on the CPU (RenderQuality::For lowers a level's pixels then).
+  bool software() const { return software_; }
   const RenderQuality& quality() const { return quality_; }
 
   /// Draws into the current framebuffer's viewport of `width` x `height` pixels.
@@ -37,11 +39,29 @@ class SceneRenderer {
   int drawCalls() const { return drawCalls_; }
   long long triangles() const { return triangles_; }
 
+  /// A run of a mesh's index buffer holding one square chunk of its triangles, with the chunk's
+  /// bounds in the mesh's frame: a frame draws only the chunks in view.
+  struct MeshChunk {
+    int first = 0, count = 0;
+    engine::Vec3 min{0}, max{0};
+  };
+  /// The mesh's triangles grouped by chunk of ground (OwnGpuMesh::Chunk), in the order uploaded.
+  static engine::RenderMesh Chunked(const engine::RenderMesh& mesh, std::vector<MeshChunk>& chunks);
+
  private:
   struct GpuMesh {
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0, cbo = 0;  // cbo: per-vertex colours, when the mesh has them
     int indexCount = 0;
   };
+  static void Drop(GpuMesh& m);
+  /// Uploads a RenderMesh as it is (positions, normals, uvs and any per-vertex colours).
+  GpuMesh UploadRenderMesh(const engine::RenderMesh& mesh);
+  /// The uploaded copy of a merged patch; kept a while after it goes out of view.
+  const GpuMesh& StaticOnGpu(const engine::RenderMesh& mesh);
+  void DropStaleStatics();
+  /// Merged props: shaded, or depth only for the shadow map.
+  void DrawStatics(const SceneView& view, const std::vector<StaticDraw>& list, const glm::mat4& viewProj, engine::Vec3 eye,
+                   bool shadows, float fogDensity, bool depthOnly);
   /// The mesh program's uniform locations, looked up once when it is built.
   struct MeshProgram {
     GlProgram program;
@@ -60,8 +80,11 @@ class SceneRenderer {
   void ScenePass(const SceneView& view, const RenderPass& pass, int width, int height);
   void MinimapPass(const SceneView& view, const RenderPass& pass, int width, int height);
   void DrawSky(const SceneView& view, const glm::mat4& viewProj);
+  /// Which batches DrawBatches takes: the ground planes go last, under what stands on them.
+  enum class Ground { Include, Exclude, Only };
   void DrawBatches(const SceneView& view, const std::vector<MeshBatch>& batches, const std::vector<std::size_t>& offsets,
-                   const glm::mat4& viewProj, engine::Vec3 eye, bool transparent, bool shadows, float fogDensity);
+                   const glm::mat4& viewProj, engine::Vec3 eye, bool transparent, bool shadows, float fogDensity,
+                   Ground ground = Ground::Include);
   /// The point lights nearest the eye, as the mesh programs take them.
   struct NearLights {
     static constexpr int kMax = 8;
@@ -75,9 +98,8 @@ class SceneRenderer {
   /// The uploaded copy of a component's own mesh, uploaded again when its revision changes.
   const GpuMesh& OwnMeshOnGpu(const engine::RenderMesh& mesh);
   void DropUnusedOwnMeshes(const SceneView& view);
-  /// The view's own meshes (terrain), opaque and seen from both sides; `depthOnly` for the shadow map.
-  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity,
-                     bool depthOnly);
+  /// The view's own meshes (terrain), opaque and seen from both sides.
+  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity);
   void DrawShadows(const SceneView& view);
   void DrawLines(const SceneView& view);
   void DrawParticles(const SceneView& view);
@@ -87,13 +109,16 @@ class SceneRenderer {
   bool EnsureTarget(Target& t, int width, int height, bool color);
 
   bool ok_ = false;
+  bool software_ = false;
   TextureLibrary textures_;
   RenderQuality quality_;
   // By texture (plain, textured) and shadow map (without, with).
   std::array<MeshProgram, 4> meshPrograms_;
-  GlProgram depthProgram_, skyProgram_, shadowProgram_, lineProgram_, particleProgram_;
+  GlProgram depthProgram_, skyProgram_, shadowProgram_, lineProgram_, particleProgram_, upscaleProgram_;
   int depthViewProj_ = -1;
   std::array<std::array<GpuMesh, SceneCollector::kLodCount>, PrimitiveMeshes::kShapeCount> meshes_{};
+  // Planes by their grid (PrimitiveMeshes::PlaneGrid), uploaded when first drawn.
+  std::array<GpuMesh, PrimitiveMeshes::kPlaneGrids> planeMeshes_{};
   GpuMesh quad_{}, billboard_{};
   // Model geometry by its number (engine::Models), uploaded when first drawn.
   std::vector<GpuMesh> modelMeshes_;
@@ -105,8 +130,21 @@ class SceneRenderer {
   struct OwnGpuMesh {
     std::uint64_t revision = 0;
     GpuMesh mesh;
+    /// How many times the ground texture repeats over one unit of the mesh's uvs (a tile of kGroundTile metres).
+    float tiles = 1;
+    std::vector<MeshChunk> chunks;
   };
   std::unordered_map<const engine::RenderMesh*, OwnGpuMesh> ownMeshes_;
+  struct StaticGpuMesh {
+    std::uint64_t revision = 0;
+    GpuMesh mesh;
+    std::uint64_t lastFrame = 0;
+  };
+  std::unordered_map<const engine::RenderMesh*, StaticGpuMesh> staticMeshes_;
+  // Where the merged patches' one instance (no transform, white) lies in the instance buffer.
+  std::size_t identityOffset_ = 0;
+  std::uint64_t frame_ = 0;
+  int groundTexture_ = 0;
   int drawCalls_ = 0;
   long long triangles_ = 0;
 };

@@ -39,6 +39,15 @@ struct OwnMesh {
   glm::mat4 model;
 };
 
+/// A patch of merged props (StaticBatches) at the detail level its distance wants.
+struct StaticDraw {
+  const engine::RenderMesh* mesh;
+  int texture;  // 0: none
+  /// Distance from the eye to the nearest point of the patch.
+  float nearest;
+  bool inShadowRange;
+};
+
 /// A dark patch on the ground under a vehicle: a unit quad placed by `model`.
 struct BlobShadow {
   glm::mat4 model;
@@ -97,6 +106,8 @@ struct SceneView {
 
   std::vector<MeshBatch> batches;
   std::vector<OwnMesh> ownMeshes;
+  /// The merged props in view, front to back; and those that cast into the shadow map.
+  std::vector<StaticDraw> statics, staticCasters;
   std::vector<BlobShadow> shadows;
   /// Triangles, three vertices each.
   std::vector<LineVertex> lines;

@@ -1,20 +1,16 @@
 #include "frontend/texture_library.h"
 
 #include "frontend/gl.h"
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
+#include "engine/render/image_files.h"
 
 namespace torvane::frontend {
 
 namespace {
-
-/// Larger than any GPU this runs on takes.
-constexpr int kMaxTexturePixels = 8192;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -60,6 +56,15 @@ TextureImage TextureLibrary::Pattern(const std::string& name) {
       if (centre) r = 0.95f, g = 0.8f, b = 0.2f;
     });
   }
+  if (name == "ground")
+    // Near-white grain and soft blotches that tint the terrain's own colour: it reads as a
+    // surface at speed without a second read or any work per pixel beyond the one look-up.
+    return Paint(64, 64, [](float u, float v, float n, float& r, float& g, float& b, float&) {
+      constexpr float kTau = 6.2831853f;
+      const float blotch = 0.5f + 0.25f * (std::sin(u * kTau * 2 + 1.3f * std::sin(v * kTau)) +
+                                           std::sin(v * kTau * 3 + 0.7f * std::cos(u * kTau * 2)));
+      r = g = b = 0.84f + 0.08f * blotch + 0.1f * n;
+    });
   if (name == "checker")
     return Paint(64, 64, [](float u, float v, float, float& r, float& g, float& b, float&) {
       r = g = b = ((u < 0.5f) != (v < 0.5f)) ? 1.0f : 0.15f;
@@ -123,27 +128,10 @@ int TextureLibrary::Find(const std::string& name) {
   const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "..";
   if (!folder_.empty() && plain && std::filesystem::exists(file, ec)) {
     std::string error;
-    const auto bytes = engine::ReadAssetFile(file, engine::asset_kinds::Texture, error);
-    int w = 0, h = 0, n = 0;
-    const auto* data = bytes ? reinterpret_cast<const stbi_uc*>(bytes->data()) : nullptr;
-    const int size = bytes ? static_cast<int>(bytes->size()) : 0;
-    // The header first: a small file may unpack to gigabytes.
-    if (!bytes) {
+    if (auto decoded = engine::ImageFiles::Load(file, /*bottomUp=*/true, error))
+      img = {decoded->width, decoded->height, std::move(decoded->rgba)};
+    else
       engine::Log::Errorf("renderer: the texture {} cannot be read: {}", file.string(), error);
-    } else if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
-      engine::Log::Errorf("renderer: the texture {} cannot be read: {}", file.string(), stbi_failure_reason());
-    } else if (w > kMaxTexturePixels || h > kMaxTexturePixels) {
-      engine::Log::Errorf("renderer: the texture {} cannot be read: it is {} x {} pixels, more than the {} a side may have",
-                          file.string(), w, h, kMaxTexturePixels);
-    } else {
-      stbi_set_flip_vertically_on_load(1);
-      if (unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &n, 4)) {
-        img = {w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)};
-        stbi_image_free(pixels);
-      } else {
-        engine::Log::Errorf("renderer: the texture {} cannot be read: {}", file.string(), stbi_failure_reason());
-      }
-    }
   }
   if (img.rgba.empty()) img = Pattern(name);
   if (img.rgba.empty()) {

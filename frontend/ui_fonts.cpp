@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
-#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
+#include "engine/render/font_files.h"
 
 namespace torvane::frontend {
 
@@ -25,30 +26,37 @@ UiFonts::UiFonts(const std::filesystem::path& fontDir) {
   ImGuiIO& io = ImGui::GetIO();
   const auto regular = fontDir / "DejaVuSans.ttf";
   const auto bold = fontDir / "DejaVuSans-Bold.ttf";
-  // ImGui reads the files itself: they are checked first, as every asset is.
-  const auto regularRefused = engine::AssetFileRefusal(regular, engine::asset_kinds::Font);
-  const auto boldRefused = engine::AssetFileRefusal(bold, engine::asset_kinds::Font);
-  const bool haveRegular = !regularRefused;
-  const bool haveBold = !boldRefused;
+  // Read and checked here: the baker trusts every offset in a font file.
+  std::string regularRefused, boldRefused;
+  const auto regularBytes = engine::FontFiles::Load(regular, regularRefused);
+  const auto boldBytes = engine::FontFiles::Load(bold, boldRefused);
+  const bool haveRegular = regularBytes.has_value();
+  const bool haveBold = boldBytes.has_value();
   if (haveRegular && !haveBold)
     engine::Log::Errorf("interface: the font {} cannot be used: {}; bold labels use the regular font", bold.string(),
-                        *boldRefused);
+                        boldRefused);
   if (!haveRegular) {
     engine::Log::Errorf("interface: the font {} cannot be used: {} (install fonts-dejavu-core); labels use the built-in font",
-                        regular.string(), *regularRefused);
+                        regular.string(), regularRefused);
     ImFont* f = io.Fonts->AddFontDefault();
     sizes_.assign(1, 13);
     regular_.assign(1, f);
     bold_.assign(1, f);
     return;
   }
+  // The atlas owns and frees each copy it is given.
+  const auto add = [&io](const std::string& bytes, float size, const ImFontConfig& cfg) {
+    void* copy = ImGui::MemAlloc(bytes.size());
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return io.Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), size, &cfg);
+  };
   for (float s : kBakedSizes) {
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
     sizes_.push_back(s);
-    regular_.push_back(io.Fonts->AddFontFromFileTTF(regular.c_str(), s, &cfg));
-    bold_.push_back(haveBold ? io.Fonts->AddFontFromFileTTF(bold.c_str(), s, &cfg) : regular_.back());
+    regular_.push_back(add(*regularBytes, s, cfg));
+    bold_.push_back(haveBold ? add(*boldBytes, s, cfg) : regular_.back());
   }
 }
 

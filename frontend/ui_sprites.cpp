@@ -1,12 +1,10 @@
 #include "frontend/ui_sprites.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/asset_file.h"
 #include "engine/log/log.h"
+#include "engine/render/image_files.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/image.h"
@@ -33,26 +31,16 @@ int SpriteAtlas::Load(const std::filesystem::path& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
     if (e.path().extension() != ".png") continue;
     std::string error;
-    const auto bytes = engine::ReadAssetFile(e.path(), engine::asset_kinds::Texture, error);
-    int w = 0, h = 0, n = 0;
-    const auto* raw = bytes ? reinterpret_cast<const stbi_uc*>(bytes->data()) : nullptr;
-    const int size = bytes ? static_cast<int>(bytes->size()) : 0;
-    // The header first: a small file may unpack to gigabytes.
-    if (!bytes || !stbi_info_from_memory(raw, size, &w, &h, &n) || w <= 0 || h <= 0 ||
-        w > kAtlasWidth - 2 * kMargin || h > kAtlasWidth - 2 * kMargin) {
-      engine::Log::Errorf("interface: the sprite {} cannot be read: {}", e.path().string(),
-                          !bytes ? error : w > 0 && h > 0 ? "larger than the atlas" : stbi_failure_reason());
+    auto image = engine::ImageFiles::Load(e.path(), /*bottomUp=*/false, error);
+    if (image && (image->width > kAtlasWidth - 2 * kMargin || image->height > kAtlasWidth - 2 * kMargin)) {
+      error = "larger than the atlas";
+      image.reset();
+    }
+    if (!image) {
+      engine::Log::Errorf("interface: the sprite {} cannot be read: {}", e.path().string(), error);
       continue;
     }
-    // Rows from the top: the loader's flag is shared with the material textures, which want them flipped.
-    stbi_set_flip_vertically_on_load(0);
-    unsigned char* data = stbi_load_from_memory(raw, size, &w, &h, &n, 4);
-    if (!data) {
-      engine::Log::Errorf("interface: the sprite {} cannot be read: {}", e.path().string(), stbi_failure_reason());
-      continue;
-    }
-    sprites.push_back({e.path().stem().string(), w, h, std::vector<std::uint8_t>(data, data + w * h * 4)});
-    stbi_image_free(data);
+    sprites.push_back({e.path().stem().string(), image->width, image->height, std::move(image->rgba)});
   }
   if (ec) engine::Log::Errorf("interface: the sprite folder {} cannot be read: {}", folder.string(), ec.message());
   // Shelves, tallest first.

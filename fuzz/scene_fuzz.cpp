@@ -1,9 +1,11 @@
 // libFuzzer target over every asset kind the engine reads: any bytes as a scene, a prefab, a
-// material, an animation timeline, the tag list and a sound clip, each through its real loader
-// (the file reader included), and whatever loads is used: a scene or prefab is created in a world
-// with physics and navigation and run for a few frames (so navigation-static geometry is built),
-// a timeline is played by an animator, a sound is registered. A crash, a sanitizer report, a hang
-// or an exception other than SceneFileError is a bug; a refused file is the expected outcome.
+// material, an animation timeline, the tag list, a sound clip, a texture, a font and a model (glTF
+// and GLB), each through its real loader (the file reader included), and whatever loads is used:
+// a scene or prefab is created in a world with physics and navigation and run for a few frames
+// (so navigation-static geometry is built), a timeline is played by an animator, a sound is
+// registered, a texture is decoded to pixels, a font is baked into glyph atlases and a model's
+// vertices are read as the renderer uploads them. A crash, a sanitizer report, a hang or an exception other than
+// SceneFileError is a bug; a refused file is the expected outcome.
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,7 +26,10 @@
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/font_files.h"
+#include "engine/render/image_files.h"
 #include "engine/render/materials.h"
+#include "engine/render/models.h"
 #include "engine/scene/tag.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_parser.h"
@@ -153,6 +158,46 @@ void TrySound(const std::string& text) {
     AudioClips::SetSamples("fuzzed", std::move(decoded->samples), decoded->sampleRate, decoded->channels);
 }
 
+void TryTexture(const std::string& text) {
+  std::string error;
+  if (auto img = ImageFiles::Load(AsFile(text, "fuzzed.png"), /*bottomUp=*/true, error)) {
+    // Every pixel is there to upload.
+    if (img->rgba.size() != static_cast<std::size_t>(img->width) * static_cast<std::size_t>(img->height) * 4) std::abort();
+  }
+}
+
+void TryFont(const std::string& text) {
+  std::string error;
+  const auto bytes = FontFiles::Load(AsFile(text, "fuzzed.ttf"), error);
+  if (!bytes) return;
+  // The smallest and the largest size the interface bakes.
+  for (float pixels : {13.0f, 100.0f}) FontFiles::Bake(*bytes, pixels, error);
+}
+
+/// What the renderer's upload reads of a model: each primitive through its geometry number, every
+/// vertex an index names.
+void Use(const Model& model) {
+  float sum = 0;
+  for (const ModelPart& part : model.parts)
+    for (const ModelPrimitive& p : part.primitives) {
+      const ModelPrimitive* g = Models::Geometry(p.geometry);
+      if (g != &p) std::abort();
+      for (std::uint32_t i : g->indices) sum += g->positions.at(i).x + g->normals.at(i).y;
+    }
+  volatile float keep = sum;
+  (void)keep;
+}
+
+void TryModel(const std::string& text) {
+  // As a glTF file the renderer looks up by name, and as GLB bytes.
+  Models::SetDirectory(Scratch());
+  AsFile(text, "Fuzzed.gltf");
+  if (auto model = Models::Load("Fuzzed")) Use(*model);
+  Models::Clear();
+  std::string error;
+  if (auto model = Models::Decode(text, /*binary=*/true, "FuzzedBinary", error)) Use(*model);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -171,6 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TryTimeline(text);
   TryTags(text);
   TrySound(text);
+  TryTexture(text);
+  TryFont(text);
+  TryModel(text);
   // The shipped tag list back, so that the next input's scenes can use its tags.
   ProjectTags::Load(fs::path(TORVANE_SOURCE_ASSETS) / "settings" / "tags.json");
   Log::Clear();

@@ -28,8 +28,8 @@ GENERATOR = "scripts/generate_scenery.py"
 SCENE_OF = {"snow": "SnowEnvironment", "forest": "ForestEnvironment", "desert": "DesertEnvironment",
             "town": "FreeWorld"}
 
-# The missions keep to x -320..330, z -290..490; the ground reaches +-600.
-PLAY = (-340, 345, -300, 505)
+# The roads keep within +-420; the rim of the ground rises beyond, to +-600.
+PLAY = (-420, 420, -420, 420)
 LIMIT = 585
 
 
@@ -126,28 +126,73 @@ def house(rng, i, x, z, wall, roof, tall=False):
     return group(f"House{i:03d}", [x, 0, z], kids, rng.choice([0, 90, 180, 270]) + rng.uniform(-8, 8))
 
 
-def roads(scene, color_edge):
-    """The level's road network: a strip per straight piece, with its shoulder, and a round
-    patch at each joint so that bends have no gaps."""
+# Each environment's road paint: surface, verge, edge lines and centre dashes (None: not painted).
+ROAD_LOOKS = {
+    "snow": ("#5b6168", "#dfe6ee", "#f4f4f4", "#f2c230"),
+    "forest": ("#6b5a45", "#4f5e37", None, None),
+    "desert": ("#c9a66b", "#b88f55", None, "#eee1c4"),
+    "town": ("#4a4e54", "#b7b7b2", "#f4f4f4", "#f4f4f4"),
+}
+VERGE = 2.0      # metres of verge (or kerb) beside each edge
+LIFTS = {"Surface": 0.07, "Verges": 0.05, "EdgeLines": 0.1, "CentreLines": 0.1}
+
+
+def band_points(scene, road, offset, lift):
+    """A band's centre line `offset` metres right of a road's centre line, lying on the terrain
+    `lift` metres up (never below the ground across a road's half width)."""
     out = []
-    for road in level_layout.roads(scene):
-        width = road["width"]
-        points = road["points"]
-        for k, ((x0, z0), (x1, z1)) in enumerate(zip(points, points[1:])):
-            length = math.hypot(x1 - x0, z1 - z0)
-            if length < 0.01:
-                continue
-            heading = round(math.degrees(math.atan2(x1 - x0, z1 - z0)), 2)
-            mid = [(x0 + x1) / 2, 0, (z0 + z1) / 2]
-            name = f"{road['name']}_{k}"
-            out.append(mesh(name, "Plane", [width, 0, round(length, 2)], "#ffffff", [mid[0], 0.035, mid[2]],
-                            [0, heading, 0], material="road"))
-            out.append(mesh(name + "Shoulder", "Plane", [width + 4, 0, round(length + 4, 2)], color_edge,
-                            [mid[0], 0.025, mid[2]], [0, heading, 0]))
-        for k, (x, z) in enumerate(points[1:-1]):
-            out.append(mesh(f"{road['name']}_Joint{k}", "Cylinder", [width + 4, 0.01, width + 4], color_edge,
-                            [x, 0.03, z]))
+    pts = road.xz + ([road.xz[0]] if road.loop else [])
+    for i, (x, z) in enumerate(pts):
+        a, b = pts[max(i - 1, 0)], pts[min(i + 1, len(pts) - 1)]
+        if road.loop and i == 0:
+            a = road.xz[-1]
+        if road.loop and i == len(pts) - 1:
+            b = road.xz[1]
+        dx, dz = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(dx, dz) or 1.0
+        rx, rz = dz / length, -dx / length
+        px, pz = x + rx * offset, z + rz * offset
+        half = road.width / 2
+        ground = max(level_layout.terrain_height(scene, px + rx * k, pz + rz * k) for k in (-half / 2, 0, half / 2))
+        out.append([round(px, 2), round(ground + lift, 2), round(pz, 2)])
     return out
+
+
+def strip(name, lines, widths, colour, dash=0.0, gap=0.0):
+    points, starts = [], []
+    for line in lines:
+        starts.append(len(points))
+        points.extend(line)
+    fields = {"points": points, "starts": starts, "widths": widths, "color": colour}
+    if dash:
+        fields.update(dash=dash, gap=gap)
+    return {"name": name, "position": [0, 0, 0], "components": [{"type": "RoadStrip", "fields": fields}]}
+
+
+def roads(scene, kind):
+    """The level's road network drawn on the terrain: one strip per paint over every road."""
+    surface, verge, edge, centre = ROAD_LOOKS[kind]
+    net = list(level_layout.roads(scene).values())
+    bands = {"Surface": ([], []), "Verges": ([], []), "EdgeLines": ([], []), "CentreLines": ([], [])}
+
+    def add(band, road, offset, width):
+        lines, widths = bands[band]
+        lines.append(band_points(scene, road, offset, LIFTS[band]))
+        widths.append(width)
+    for r in net:
+        add("Surface", r, 0.0, r.width)
+        for side in (-1, 1):
+            add("Verges", r, side * (r.width / 2 + VERGE / 2 - 0.2), VERGE + 0.4)
+            if edge:
+                add("EdgeLines", r, side * (r.width / 2 - 0.45), 0.18)
+        if centre and r.width >= 10:
+            add("CentreLines", r, 0.0, 0.16)
+    out = [strip("RoadSurface", *bands["Surface"], surface), strip("RoadVerges", *bands["Verges"], verge)]
+    if edge:
+        out.append(strip("RoadEdgeLines", *bands["EdgeLines"], edge))
+    if centre and bands["CentreLines"][0]:
+        out.append(strip("RoadCentreLines", *bands["CentreLines"], centre, dash=3.0, gap=6.0))
+    return [group("Roads", [0, 0, 0], out)]
 
 
 # What stands beside each environment's roads, every ROADSIDE_EVERY metres, alternately left
@@ -184,20 +229,29 @@ ROADSIDE = {"snow": (lamp_post, marker_post), "forest": (fence, sign), "desert":
             "town": (lamp_post, sign)}
 
 
+def beside(road, d, offset):
+    """The scene point `offset` metres right of a road's centre line `d` metres along it, and the
+    road's heading there."""
+    (x, z), _, heading = road.at(d)
+    h = math.radians(heading)
+    return (x + offset * math.cos(h), z - offset * math.sin(h)), heading
+
+
+def clear_of_roads(scene, p, margin):
+    return level_layout.road_distance(scene, p) > margin and abs(p[0]) < LIMIT and abs(p[1]) < LIMIT
+
+
 def roadside(scene, kind):
-    """Props along every road of the level, one group per road."""
+    """Posts, lamps, fences and signs along every road of the level, one group per road."""
     first, second = ROADSIDE[kind]
     out = []
-    for road in level_layout.roads(scene):
-        points = road["points"]
+    for road in level_layout.roads(scene).values():
         props, walked, k = [], ROADSIDE_EVERY / 2, 0
-        total = sum(math.hypot(x1 - x0, z1 - z0) for (x0, z0), (x1, z1) in zip(points, points[1:]))
-        while walked < total:
-            (x, z), heading = level_layout.along(points, walked)
-            h = math.radians(heading)
-            side = ROADSIDE_OFFSET if k % 2 == 0 else -ROADSIDE_OFFSET
-            px, pz = x + side * math.cos(h), z - side * math.sin(h)
-            if all(level_layout.distance_to_road((px, pz), r) > r["width"] / 2 + 4 for r in level_layout.roads(scene)):
+        offset = road.width / 2 + ROADSIDE_OFFSET - 6.0
+        while walked < road.length:
+            side = offset if k % 2 == 0 else -offset
+            (px, pz), heading = beside(road, walked, side)
+            if clear_of_roads(scene, (px, pz), 4.0 + ROADSIDE_OFFSET - 6.0 - 0.5):
                 yaw = round(heading + (90 if side > 0 else -90), 1)
                 build = first if k % 3 else second
                 props.append(build(f"Prop{len(props):03d}", px, pz, yaw) if build is not sign else
@@ -205,43 +259,154 @@ def roadside(scene, kind):
             walked += ROADSIDE_EVERY
             k += 1
         if props:
-            out.append({"name": f"{road['name']}_Roadside", "position": [0, 0, 0], "children": props})
+            out.append({"name": f"{road.name}_Roadside", "position": [0, 0, 0], "children": props})
+    return out
+
+
+def spots_along(scene, rng, every, near, far, margin, keep_out=()):
+    """Points beside the roads, about `every` metres apart along each side, `near` to `far`
+    metres from the centre line, at least `margin` metres from every road's edge and outside the
+    `keep_out` circles ((x, z, radius))."""
+    out = []
+    for road in level_layout.roads(scene).values():
+        for side in (-1, 1):
+            d = rng.uniform(0, every)
+            while d < road.length:
+                p, _ = beside(road, d, side * rng.uniform(near, far))
+                if clear_of_roads(scene, p, margin) and all(math.hypot(p[0] - x, p[1] - z) > r for x, z, r in keep_out):
+                    if all((p[0] - q[0]) ** 2 + (p[1] - q[1]) ** 2 > (every * 0.4) ** 2 for q in out[-12:]):
+                        out.append(p)
+                d += every * rng.uniform(0.7, 1.3)
+    return out
+
+
+def places(scene, kind=None):
+    return [p for p in level_layout.level(scene).get("places", []) if kind is None or p["kind"] == kind]
+
+
+def ring_spots(scene, rng, place, count, margin=9.0):
+    """Spots inside a place's circle, clear of the roads."""
+    (cx, cz), radius = place["at"], place["radius"]
+    out, tries = [], 0
+    while len(out) < count and tries < count * 80:
+        tries += 1
+        a, r = rng.uniform(0, 2 * math.pi), radius * math.sqrt(rng.random())
+        p = (cx + r * math.cos(a), cz + r * math.sin(a))
+        if clear_of_roads(scene, p, margin) and all(math.dist(p, q) > 16 for q in out):
+            out.append(p)
+    return out
+
+
+def facing_road(scene, p):
+    """The yaw that turns a building's door toward the nearest road."""
+    best = None
+    for road in level_layout.roads(scene).values():
+        d, s = road.nearest(p)
+        if best is None or d < best[0]:
+            best = (d, road.at(s)[0])
+    (x, z) = best[1]
+    return math.degrees(math.atan2(x - p[0], z - p[1]))
+
+
+def parked_car(rng, i, x, z, yaw):
+    colour = rng.choice(["#c62828", "#1565c0", "#f9a825", "#eceff1", "#37474f", "#2e7d32"])
+    return group(f"ParkedCar{i:03d}", [x, 0, z], [
+        mesh("Body", "Box", [1.9, 0.8, 4.3], colour, [0, 0.6, 0]),
+        mesh("Cabin", "Box", [1.7, 0.6, 2.2], "#9fc6e8", [0, 1.3, -0.2]),
+    ], yaw)
+
+
+def frozen_lake(place, scene):
+    (x, z), r = place["at"], place["radius"]
+    return mesh("FrozenLake", "Cylinder", [r * 2, 0.05, r * 2], "#cfe7f5",
+                [x, level_layout.terrain_height(scene, x, z) + 0.03, z])
+
+
+def canyon_walls(rng, scene, place):
+    """Red rock walls along both sides of the canyon's road."""
+    road = level_layout.roads(scene)[place["road"]]
+    a, b = place["from"], place["to"]
+    out, d, i = [], a, 0
+    while d < b:
+        for side in (-1, 1):
+            p, heading = beside(road, d, side * (road.width / 2 + rng.uniform(9, 12)))
+            h = rng.uniform(10, 18)
+            out.append(mesh(f"Wall{i:03d}", "Box", [rng.uniform(6, 9), h, rng.uniform(11, 14)], "#a0573a",
+                            [p[0], h / 2 - 1, p[1]], [0, round(heading + rng.uniform(-8, 8), 1), 0]))
+            i += 1
+        d += 10
     return out
 
 
 def scenery(kind, seed):
     rng = random.Random(seed)
-    kids = []
-    if kind == "snow":
-        kids += roads(SCENE_OF["snow"], "#c9d3dd")
-        kids += [pine(rng, i, x, z, True) for i, (x, z) in enumerate(belt_points(rng, 110, 22))]
-        kids += [mound(rng, i, x, z, "#f2f6fa", "Drift") for i, (x, z) in enumerate(belt_points(rng, 14, 80))]
-        kids += [house(rng, i, x, z, "#8d6e63", "#eef3f7") for i, (x, z) in enumerate(belt_points(rng, 8, 60))]
-    elif kind == "forest":
-        kids += roads(SCENE_OF["forest"], "#5b5140")
-        pts = belt_points(rng, 150, 18)
-        kids += [(pine(rng, i, x, z, False) if i % 3 == 0 else leafy(rng, i, x, z)) for i, (x, z) in enumerate(pts)]
-        kids += [rock(rng, i, x, z, "#7b7b74") for i, (x, z) in enumerate(belt_points(rng, 20, 40))]
-        kids += [house(rng, i, x, z, "#c9b48f", "#7b3b2a") for i, (x, z) in enumerate(belt_points(rng, 8, 60))]
-    elif kind == "desert":
-        kids += roads(SCENE_OF["desert"], "#c6a466")
-        kids += [mound(rng, i, x, z, "#e0c184", "Dune") for i, (x, z) in enumerate(belt_points(rng, 24, 70))]
-        kids += [cactus(rng, i, x, z) for i, (x, z) in enumerate(belt_points(rng, 60, 25))]
-        kids += [rock(rng, i, x, z, "#b07a4f") for i, (x, z) in enumerate(belt_points(rng, 30, 35))]
-        kids += [house(rng, i, x, z, "#d8b48a", "#b8865b") for i, (x, z) in enumerate(belt_points(rng, 6, 70))]
-    else:  # the free-roam town
-        kids += roads(SCENE_OF["town"], "#59705a")
-        walls = ["#b0bec5", "#cfd8dc", "#d7ccc8", "#a1887f", "#90a4ae"]
-        kids += [house(rng, i, x, z, rng.choice(walls), "#546e7a", tall=True)
-                 for i, (x, z) in enumerate(belt_points(rng, 40, 40))]
-        kids += [leafy(rng, i, x, z) for i, (x, z) in enumerate(belt_points(rng, 60, 20))]
     scene = SCENE_OF[kind]
+    kids = []
+    keep_out = [(p["at"][0], p["at"][1], p["radius"] + 6) for p in places(scene) if p["kind"] in ("lake", "clearing", "square")]
+    if kind == "snow":
+        kids += [pine(rng, i, x, z, True) for i, (x, z) in enumerate(spots_along(scene, rng, 26, 15, 45, 9, keep_out))]
+        kids += [pine(rng, 500 + i, x, z, True) for i, (x, z) in enumerate(belt_points(rng, 60, 24))
+                 if clear_of_roads(scene, (x, z), 12)]
+        kids += [mound(rng, i, x, z, "#f2f6fa", "Drift") for i, (x, z) in enumerate(belt_points(rng, 14, 80))
+                 if clear_of_roads(scene, (x, z), 40)]
+        for v in places(scene, "village"):
+            kids += [house(rng, i, x, z, rng.choice(["#8d6e63", "#a1887f", "#6d4c41"]), "#eef3f7")
+                     for i, (x, z) in enumerate(ring_spots(scene, rng, v, 14))]
+    elif kind == "forest":
+        pts = spots_along(scene, rng, 16, 11, 45, 7, keep_out)
+        kids += [(pine(rng, i, x, z, False) if i % 3 == 0 else leafy(rng, i, x, z)) for i, (x, z) in enumerate(pts)]
+        kids += [leafy(rng, 900 + i, x, z) for i, (x, z) in enumerate(belt_points(rng, 80, 22))
+                 if clear_of_roads(scene, (x, z), 12)]
+        kids += [rock(rng, i, x, z, "#7b7b74") for i, (x, z) in enumerate(spots_along(scene, rng, 90, 9, 20, 5, keep_out))]
+    elif kind == "desert":
+        kids += [mound(rng, i, x, z, "#e0c184", "Dune") for i, (x, z) in enumerate(belt_points(rng, 30, 60))
+                 if clear_of_roads(scene, (x, z), 35)]
+        kids += [cactus(rng, i, x, z) for i, (x, z) in enumerate(spots_along(scene, rng, 45, 12, 40, 8, keep_out))]
+        kids += [rock(rng, i, x, z, "#b07a4f") for i, (x, z) in enumerate(spots_along(scene, rng, 70, 12, 35, 8, keep_out))]
+        for c in places(scene, "canyon"):
+            kids += canyon_walls(rng, scene, c)
+        for v in places(scene, "village"):
+            kids += [house(rng, i, x, z, "#d8b48a", "#b8865b") for i, (x, z) in enumerate(ring_spots(scene, rng, v, 6))]
+    else:  # the free-roam town
+        walls = ["#b0bec5", "#cfd8dc", "#d7ccc8", "#a1887f", "#90a4ae"]
+        for t in places(scene, "town"):
+            kids += [house(rng, i, x, z, rng.choice(walls), "#546e7a", tall=True)
+                     for i, (x, z) in enumerate(ring_spots(scene, rng, t, 40, margin=11))]
+        kids += [leafy(rng, i, x, z) for i, (x, z) in enumerate(spots_along(scene, rng, 30, 14, 40, 9, keep_out))]
+        cars = []
+        for road in level_layout.roads(scene).values():
+            if not road.spec.get("parking"):
+                continue
+            d = 20.0
+            while d < road.length - 20:
+                side = 1 if len(cars) % 2 else -1
+                p, heading = beside(road, d, side * (road.width / 2 + 1.4))
+                if clear_of_roads(scene, p, -0.6) or level_layout.road_distance(scene, p) > -1.2:
+                    cars.append(parked_car(rng, len(cars), p[0], p[1], heading))
+                d += rng.uniform(25, 45)
+        kids += cars
+    for c in places(scene, "cabin"):
+        (x, z) = c["at"]
+        kids.append(house(rng, 800, x, z, "#795548", "#4e342e"))
+        kids[-1]["rotation"][1] = round(facing_road(scene, (x, z)), 1)
+    for k in places(scene, "house"):
+        (x, z) = k["at"]
+        kids.append(house(rng, 850, x, z, "#c9b48f", "#7b3b2a"))
     kids += roadside(scene, kind)
-    # Everything stands on the terrain (the roads keep to its flat ground).
+    for kid in kids:
+        if kid["name"].startswith("House"):
+            kid["rotation"][1] = round(facing_road(scene, (kid["position"][0], kid["position"][2])), 1)
+    # Everything stands on the terrain.
     for kid in kids:
         x, _, z = kid["position"]
+        if kid.get("children") and kid["name"].endswith("_Roadside"):
+            for c in kid["children"]:
+                c["position"][1] = round(c["position"][1] + level_layout.terrain_height(scene, c["position"][0], c["position"][2]), 2)
+            continue
         kid["position"][1] = round(kid["position"][1] + level_layout.terrain_height(scene, x, z), 2)
-    return {"prefab": f"scenery_{kind}", "root": {"name": "Scenery", "children": kids}}
+    for lake in places(scene, "lake"):
+        kids.append(frozen_lake(lake, scene))
+    return {"prefab": f"scenery_{kind}", "root": {"name": "Scenery", "children": roads(scene, kind) + kids}}
 
 
 def facade_materials():

@@ -42,20 +42,29 @@ def lucky_box(name, path, reward_id, active=True, position=None):
     ], active=active, position=position)
 
 
+def box_spot(scene, m, ahead, side):
+    """A box `ahead` metres along a mission's course, `side` metres right of its centre line."""
+    mc = level_layout.mission_course(m, scene)
+    (x, z), _ = mc.place(ahead, side=side)
+    return [round(x, 2), round(level_layout.terrain_height(scene, x, z) + BOX_HEIGHT, 2), round(z, 2)]
+
+
+def box_missions(scene):
+    return level_layout.career(scene) or level_layout.free_missions()
+
+
 def spawn_positions(scene):
-    """One box ahead of each start line of the scene; the free world gets a row of its own."""
-    own = level_layout.indexes_of(scene)
-    starts = [level_layout.start_point(i)[0] for i in own] or [[-40.0 * k, BOX_HEIGHT, 0.0] for k in range(4)]
-    return [[p[0] + BOX_SIDE, BOX_HEIGHT, p[2] + BOX_AHEAD] for p in starts]
+    """One box ahead of each start line of the scene (the free world's: its pick-ups' missions)."""
+    return [box_spot(scene, m, BOX_AHEAD, BOX_SIDE) for m in box_missions(scene)]
 
 
 def gameplay_objects(scene):
-    first = spawn_positions(scene)[0]
+    first = box_missions(scene)[0]
     variants = []
     for k, reward_id in enumerate(VARIANT_REWARDS):
         name = f"Variant{k}"
         box_path = f"/LuckyBoxVariants/{name}/Box"
-        box = lucky_box("Box", box_path, reward_id, position=[BOX_SIDE - 2.0 * (k % 2), BOX_HEIGHT, BOX_AHEAD + 30.0])
+        box = lucky_box("Box", box_path, reward_id, position=box_spot(scene, first, BOX_AHEAD + 30.0, BOX_SIDE - 2.0 * (k % 2)))
         variants.append(obj(name, children=[box], active=k == 0))
     return [
         lucky_box("LuckyBox", "/LuckyBox", POOLED_REWARD, active=False),
@@ -63,7 +72,7 @@ def gameplay_objects(scene):
                                 spawnPositions=spawn_positions(scene))]),
         obj("LuckyBoxVariants", [comp("ContinuousCountScript", interval=1.0,
                                       luckyBox=[f"/LuckyBoxVariants/Variant{k}" for k in range(len(VARIANT_REWARDS))])],
-            variants, position=[first[0], 0, first[2] - BOX_AHEAD]),
+            variants),
     ]
 
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/mesh_primitive.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "frontend/desktop_loop.h"
 #include "frontend/desktop_window.h"
@@ -45,10 +48,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kFrames = 240;
 
-frontend::RenderQuality Quality() {
+/// The level the game would pick for this renderer (software or not), as the settings name it.
+frontend::RenderQuality Quality(bool software) {
   const char* name = std::getenv("TORVANE_QUALITY");
   const auto level = frontend::RenderQuality::Parse(name ? name : "medium");
-  return frontend::RenderQuality::For(level.value_or(frontend::RenderQuality::Level::Medium));
+  return frontend::RenderQuality::For(level.value_or(frontend::RenderQuality::Level::Medium), software);
 }
 
 /// The window and renderers, made once for the whole run.
@@ -62,7 +66,7 @@ struct Display {
   Display() {
     if (SDL_Init(SDL_INIT_EVENTS) != 0 || !window.Open("render bench", kWidth, kHeight, false, false, error)) return;
     renderer = std::make_unique<frontend::SceneRenderer>(TORVANE_SOURCE_ASSETS "/textures");
-    renderer->SetQuality(Quality());
+    renderer->SetQuality(Quality(renderer->software()));
     ui = std::make_unique<frontend::UiRenderer>(TORVANE_FONT_DIR, TORVANE_SOURCE_ASSETS "/sprites");
     ok = renderer->ok();
   }
@@ -121,7 +125,10 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 
 /// One scene as the desktop loop plays it: the game's frame, then the 3D view and the interface.
-void BM_Scene(benchmark::State& state, const std::string& scene) {
+/// `sceneryCopies` - 1 more copies of the scene's scenery are laid over it, shifted a little (as a
+/// level with that many more props along its roads), and `merge` says whether the props that stand
+/// still are merged into patches.
+void BM_Scene(benchmark::State& state, const std::string& scene, int sceneryCopies = 1, bool merge = true) {
   Display& d = TheDisplay();
   if (!d.ok) {
     state.SkipWithError(("no window: " + d.error + " (run under xvfb-run)").c_str());
@@ -139,7 +146,8 @@ void BM_Scene(benchmark::State& state, const std::string& scene) {
   const float scale = frontend::DesktopLoop::InterfaceScale(kWidth, kHeight);
   engine::Screen::SetSize(kWidth, kHeight);
   frontend::SceneCollector collector;
-  collector.SetQuality(Quality());
+  collector.SetQuality(Quality(d.renderer->software()));
+  collector.SetMergeStatics(merge);
   frontend::SceneRenderer& renderer = *d.renderer;
   collector.SetTextureLookup([&renderer](const std::string& n) { return renderer.textures().Find(n); });
   frontend::SceneView view;
@@ -179,7 +187,19 @@ void BM_Scene(benchmark::State& state, const std::string& scene) {
     calls = renderer.drawCalls();
     triangles = renderer.triangles();
   };
-  for (int i = 0; i < 240; ++i) frame(false);  // the scene loads, counts down and gets going
+  int props = 0;
+  frame(false);  // the scene loads
+  if (engine::GameObject* scenery = engine::GameObject::Find("Scenery")) {
+    for (int k = 1; k < sceneryCopies; ++k)
+      engine::Instantiate(*scenery, scenery->transform().position() + engine::Vec3(7.0f * k, 0, 11.0f * k), scenery->transform().rotation());
+    std::function<void(const engine::Transform&)> count = [&](const engine::Transform& t) {
+      if (t.gameObject().GetComponent<engine::MeshPrimitive>()) ++props;
+      for (std::size_t i = 0; i < t.childCount(); ++i) count(*t.GetChild(i));
+    };
+    count(scenery->transform());
+    props *= sceneryCopies;
+  }
+  for (int i = 1; i < 240; ++i) frame(false);  // counts down and gets going
   const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) frame(true);
   const double cpuPerFrame = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<std::size_t>(1, frames.size()));
@@ -203,6 +223,10 @@ void BM_Scene(benchmark::State& state, const std::string& scene) {
   state.counters["meshes_drawn"] = drawn;
   state.counters["meshes_culled"] = culled;
   state.counters["draw_calls"] = calls;
+  state.counters["scenery_props"] = props;
+  state.counters["merged_props"] = static_cast<double>(collector.statics().memberCount());
+  state.counters["resolution_scale"] = renderer.quality().resolutionScale;
+  state.counters["shadow_map"] = renderer.quality().shadowMapSize;
 }
 
 const bool kRegistered = [] {
@@ -211,6 +235,13 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(scene, [s = std::string(scene)](benchmark::State& st) { BM_Scene(st, s); })
         ->Iterations(kFrames)
         ->Unit(benchmark::kMillisecond);
+  // Draw calls and frame time as the props grow, merged and not.
+  for (int copies : {1, 2, 4})
+    for (bool merge : {true, false})
+      benchmark::RegisterBenchmark(("SnowProps/x" + std::to_string(copies) + (merge ? "/merged" : "/unmerged")).c_str(),
+                                   [copies, merge](benchmark::State& st) { BM_Scene(st, "SnowEnvironment", copies, merge); })
+          ->Iterations(kFrames)
+          ->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -1,5 +1,6 @@
-// The vehicle models' glTF reader for the web build, where no prebuilt library exists (the desktop
-// links Debian's). The models carry no images, so stb stays out: the image hooks refuse.
+// The vehicle models' glTF reader for the web build, where no prebuilt library exists, and for the
+// fuzz build, which instruments it (the desktop links Debian's). The models carry no images, so
+// stb stays out: the image hooks refuse.
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
@@ -9,7 +10,7 @@
 namespace tinygltf {
 
 bool LoadImageData(Image*, const int, std::string* err, std::string*, int, int, const unsigned char*, int, void*) {
-  if (err) *err += "images in models are not read in the web build\n";
+  if (err) *err += "images in models are not read\n";
   return false;
 }
 

@@ -20,6 +20,7 @@ void RegisterPhysicsTypes() {
   engine::RegisterComponent<Rigidbody>("Rigidbody");
   engine::RegisterComponent<SphereCollider>("SphereCollider");
   engine::RegisterComponent<Terrain>("Terrain");
+  engine::RegisterComponent<RoadStrip>("RoadStrip");
 }
 
 }  // namespace torvane::engine

@@ -232,6 +232,7 @@ void PhysicsImpl::Flush() {
   for (std::size_t i = 0; i < bodies.size(); ++i)
     if (!bodies[i]->built) Build(*bodies[i]);
   structureDirty = false;
+  BoundGroups();
   SettleNewStatics();
 }
 
@@ -354,11 +355,15 @@ void PhysicsImpl::Build(BodyRecord& r) {
     r.body->setAngularVelocity(rb.freezeRotation_ ? btVector3(0, 0, 0) : ToBt(rb.angularVelocity_));
   }
   r.lastMatrix = t.localToWorldMatrix();
+  r.matchedCount = t.changeCount();
+  r.asleepSteps = 0;
+  r.idle = false;
   r.builtScale = t.lossyScale();
   r.prevPosition = r.currPosition = position;
   r.prevRotation = r.currRotation = rotation;
   r.preLinear = r.body->getLinearVelocity();
   r.preAngular = r.body->getAngularVelocity();
+  r.triggersResting = false;
   SyncTriggers(r);
 }
 

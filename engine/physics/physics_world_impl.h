@@ -67,6 +67,7 @@ class StaticGroupShape final : public btCompoundShape {
 /// per-object work in each step then grows with the patches, not with the colliders.
 struct StaticGroup {
   std::int64_t key = 0;
+  bool toBound = false;  // listed in PhysicsImpl::groupsToBound
   StaticGroupShape compound;
   btCollisionObject object;
   std::vector<ColliderProxy*> parts;  // by child index
@@ -91,6 +92,15 @@ struct BodyRecord {
   /// Object poses from the body before and after the last step (for interpolation).
   Vec3 prevPosition{0, 0, 0}, currPosition{0, 0, 0};
   Quat prevRotation{1, 0, 0, 0}, currRotation{1, 0, 0, 0};
+  /// Its triggers were put to rest with the body, at its resting pose.
+  bool triggersResting = false;
+  /// The transform's change count when lastMatrix was taken: while it reads the same, the
+  /// transform was not set from code.
+  std::uint64_t matchedCount = 0;
+  /// Steps begun with the body asleep, in a row; `idle` while it lies asleep and untouched, so
+  /// that a step and a frame pass it by.
+  int asleepSteps = 0;
+  bool idle = false;
   /// Velocities just before the last step, for contact reports.
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
   bool hasMovePosition = false, hasMoveRotation = false, movedThisStep = false;
@@ -108,6 +118,11 @@ struct PairEntry {
   Vec3 point{0, 0, 0};
   Vec3 normal{0, 0, 0};  // pushes a away from b
   Vec3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+  /// The Bullet contact it was read from, and that contact's two objects: while both sleep Bullet
+  /// leaves the contact as it is, and the pair is carried over without being read again.
+  const btPersistentManifold* manifold = nullptr;
+  const btCollisionObject* object0 = nullptr;
+  const btCollisionObject* object1 = nullptr;
 };
 
 /// Two things in contact, whatever the number of their colliders that touch: its enter and exit are
@@ -157,6 +172,16 @@ struct GroupPairCreateFunc final : btCollisionAlgorithmCreateFunc {
                                                  const btCollisionObjectWrapper* w1) override;
 };
 
+/// Bullet's world, except that a sleeping body's motion is not predicted in each step: it has none,
+/// and Bullet would work it out for every body there is.
+class RestingDynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct PhysicsImpl {
   PhysicsImpl(World& w, PhysicsWorld& s);
   ~PhysicsImpl();
@@ -174,7 +199,7 @@ struct PhysicsImpl {
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+  RestingDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
 
   std::vector<std::unique_ptr<ColliderProxy>> proxies;  // in the order they joined
   std::vector<std::unique_ptr<BodyRecord>> bodies;
@@ -188,6 +213,8 @@ struct PhysicsImpl {
   std::vector<ObjectId> moved;  // SyncStatics' list of watched objects that moved
   bool newStatics = false;      // static objects joined since the last SettleNewStatics
   std::unordered_map<std::int64_t, std::unique_ptr<StaticGroup>> groups;  // by patch
+  /// Patches whose parts changed since their bounds were last given to the broadphase.
+  std::vector<std::int64_t> groupsToBound;
   std::uint64_t nextGroupSerial = 1;
 
   int nextCallbackId = 1;
@@ -240,14 +267,21 @@ struct PhysicsImpl {
   void JoinGroup(ColliderProxy& p, const btTransform& pose);
   void MoveInGroup(ColliderProxy& p, const btTransform& pose);
   void LeaveGroup(ColliderProxy& p);
+  /// Gives the broadphase the bounds of the patches that changed: once for all the parts that
+  /// joined or moved, not once per part.
+  void BoundGroups();
   void SyncStatics();
   /// Moves the body to its object's transform when that was set from code; true when it was. A body
   /// whose object was rescaled is torn down instead, to be rebuilt by the next Flush.
   bool FollowTransform(BodyRecord& r);
+  /// Whether a step and a frame may pass the body by (see BodyRecord::idle).
+  bool Idle(const BodyRecord& r) const;
   void Teleport(BodyRecord& r, const Vec3& position, const Quat& rotation);
   void WriteBack(BodyRecord& r);
   void SyncTriggers(BodyRecord& r);
   void ScanPairs();
+  /// Whether a tracked pair comes from a contact Bullet still keeps between two sleeping objects.
+  bool Resting(const PairEntry& e) const;
   /// Opens and closes the contact groups after the tracked pairs changed, queuing their events.
   void RegroupPairs();
   /// Records a pair that touches from now on (already in `tracked`); true when it opens a group.

@@ -40,6 +40,17 @@ float Clamp01(double x) { return static_cast<float>(x < 0 ? 0 : (x > 1 ? 1 : x))
 
 }  // namespace
 
+// As Bullet's own, for the bodies that are awake. A body woken later in the step keeps the
+// prediction from when it fell asleep, which is its pose: it has not moved since.
+void RestingDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 // ---------------------------------------------------------------- the frame hooks
 
 void PhysicsWorld::OnFixedStep(double dt) {
@@ -49,6 +60,8 @@ void PhysicsWorld::OnFixedStep(double dt) {
   for (auto& r : m.bodies) {
     if (!r->built) continue;
     r->movedThisStep = false;
+    r->idle = m.Idle(*r);
+    if (r->idle) continue;
     m.FollowTransform(*r);
     if (!r->built) continue;  // rescaled: rebuilt below
     btRigidBody& b = *r->body;
@@ -83,6 +96,10 @@ void PhysicsWorld::OnFixedStep(double dt) {
 
   for (auto& r : m.bodies) {
     if (!r->built) continue;
+    const bool asleep = !r->body->isActive();
+    if (r->idle && asleep) continue;  // a pre-step callback may have woken it
+    r->idle = false;
+    r->asleepSteps = asleep ? r->asleepSteps + 1 : 0;
     ObjectPose(*r->rb, r->body->getWorldTransform(), r->prevPosition, r->prevRotation);
     r->currPosition = r->prevPosition;
     r->currRotation = r->prevRotation;
@@ -97,6 +114,8 @@ void PhysicsWorld::OnFixedStep(double dt) {
   for (auto& r : m.bodies) {
     if (!r->built) continue;
     const btRigidBody& b = *r->body;
+    if (r->idle && !b.isActive()) continue;
+    r->idle = false;
     if ((!b.isKinematicObject() && b.isActive()) || r->movedThisStep) m.WriteBack(*r);
     m.SyncTriggers(*r);
   }
@@ -111,6 +130,8 @@ void PhysicsWorld::OnUpdate(double) {
   const float alpha = Clamp01((m.world.time() - m.world.fixedTime()) / World::kFixedDeltaTime);
   for (auto& r : m.bodies) {
     if (!r->built || r->rb->interpolation == RigidbodyInterpolation::None || r->rb->isKinematic()) continue;
+    // asleep since before the last step, and drawn there already
+    if (r->idle && m.Idle(*r)) continue;
     if (m.FollowTransform(*r)) continue;  // set from code: that pose wins over a drawn one
     Vec3 p;
     Quat q;
@@ -128,6 +149,7 @@ void PhysicsWorld::OnUpdate(double) {
     t.SetPosition(p);
     t.SetRotation(q);
     r->lastMatrix = t.localToWorldMatrix();
+    r->matchedCount = t.changeCount();
   }
 }
 
@@ -184,6 +206,15 @@ void PhysicsImpl::SyncStatics() {
       p.placedCount = t.changeCount();
     }
   }
+  BoundGroups();
+}
+
+// A sleeping body that began a step asleep has its poses from before and after the step equal and
+// its velocities zero; while nobody moves it or sets its transform, there is nothing to do for it.
+bool PhysicsImpl::Idle(const BodyRecord& r) const {
+  const btRigidBody& b = *r.body;
+  return r.asleepSteps > 0 && !b.isActive() && !b.isKinematicObject() && !r.hasMovePosition && !r.hasMoveRotation &&
+         r.rb->transform().changeCount() == r.matchedCount;
 }
 
 bool PhysicsImpl::FollowTransform(BodyRecord& r) {
@@ -209,6 +240,9 @@ void PhysicsImpl::Teleport(BodyRecord& r, const Vec3& position, const Quat& rota
   r.prevPosition = r.currPosition = position;
   r.prevRotation = r.currRotation = rotation;
   r.lastMatrix = r.rb->transform().localToWorldMatrix();
+  r.matchedCount = r.rb->transform().changeCount();
+  r.asleepSteps = 0;
+  r.idle = false;
   SyncTriggers(r);
 }
 
@@ -222,15 +256,40 @@ void PhysicsImpl::WriteBack(BodyRecord& r) {
   r.currPosition = p;
   r.currRotation = q;
   r.lastMatrix = t.localToWorldMatrix();
+  r.matchedCount = t.changeCount();
 }
 
+// Triggers ride with their body and rest with it: while it sleeps Bullet neither refreshes their
+// bounds nor tests them against other sleeping things, and they are not placed again.
 void PhysicsImpl::SyncTriggers(BodyRecord& r) {
   if (r.triggers.empty()) return;
+  const bool awake = r.body->isActive();
+  if (!awake && r.triggersResting) return;
   const btTransform& pose = r.body->getWorldTransform();
-  for (ColliderProxy* p : r.triggers) p->object->setWorldTransform(pose * p->offset);
+  for (ColliderProxy* p : r.triggers) {
+    btCollisionObject& o = *p->object;
+    o.setWorldTransform(pose * p->offset);
+    if (awake) {
+      o.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      o.forceActivationState(ISLAND_SLEEPING);
+      dynamics.updateSingleAabb(&o);  // the bounds it rests with
+    }
+  }
+  r.triggersResting = !awake;
 }
 
 // ---------------------------------------------------------------- pairs and callbacks
+
+bool PhysicsImpl::Resting(const PairEntry& e) const {
+  const btPersistentManifold* man = e.manifold;
+  if (!man) return false;
+  // still the same live contact (manifolds are pooled and their slots reused)
+  const int index = man->m_index1a;
+  if (index < 0 || index >= dispatcher.getNumManifolds() || dispatcher.getManifoldByIndexInternal(index) != man) return false;
+  if (man->getBody0() != e.object0 || man->getBody1() != e.object1 || man->getNumContacts() == 0) return false;
+  return !e.object0->isActive() && !e.object1->isActive();
+}
 
 void PhysicsImpl::ScanPairs() {
   candidates.clear();
@@ -241,6 +300,8 @@ void PhysicsImpl::ScanPairs() {
     if (n == 0) continue;
     const btCollisionObject* o0 = man->getBody0();
     const btCollisionObject* o1 = man->getBody1();
+    // Bullet did not look at two sleeping objects this step: what they touch is what was tracked.
+    if (!o0->isActive() && !o1->isActive()) continue;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = man->getContactPoint(j);
       ColliderProxy* p0 = ProxyOf(o0, pt.m_index0);
@@ -260,6 +321,9 @@ void PhysicsImpl::ScanPairs() {
       e.normal = FromBt(pt.m_normalWorldOnB);  // from body 1 towards body 0
       e.velocityA = PointVelocity(*p0, mid);
       e.velocityB = PointVelocity(*p1, mid);
+      e.manifold = man;
+      e.object0 = o0;
+      e.object1 = o1;
       if (Less(e.b, e.a)) {
         std::swap(e.a, e.b);
         std::swap(e.identityA, e.identityB);
@@ -278,16 +342,22 @@ void PhysicsImpl::ScanPairs() {
 
   next.clear();
   events.clear();
+  bool changed = false;
   std::size_t i = 0, j = 0;
   while (i < tracked.size() || j < candidates.size()) {
     if (j == candidates.size() || (i < tracked.size() && KeyLess(tracked[i], candidates[j]))) {
+      if (Resting(tracked[i])) next.push_back(tracked[i]);
+      else changed = true;
       ++i;
     } else if (i == tracked.size() || KeyLess(candidates[j], tracked[i])) {
       const PairEntry& c = candidates[j];
       // Solids touch from Bullet's first contact point (within its contact margin), the step in which
       // the solver starts acting, so the approach speed is still there to report. Triggers wait for a
       // real overlap. Either lasts while Bullet keeps any point of the pair, so resting does not flicker.
-      if (!c.trigger || c.distance <= 0) next.push_back(c);
+      if (!c.trigger || c.distance <= 0) {
+        next.push_back(c);
+        changed = true;
+      }
       ++j;
     } else {
       next.push_back(candidates[j]);
@@ -296,7 +366,8 @@ void PhysicsImpl::ScanPairs() {
     }
   }
   tracked.swap(next);
-  RegroupPairs();
+  // the same pairs make the same groups: nothing opens or closes
+  if (changed) RegroupPairs();
 }
 
 // A body meets something once, however many of its colliders touch it and in whichever steps they

@@ -56,8 +56,20 @@ void PhysicsImpl::JoinGroup(ColliderProxy& p, const btTransform& pose) {
   if (fresh)
     dynamics.addCollisionObject(&g.object, btBroadphaseProxy::StaticFilter,
                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-  else
-    dynamics.updateSingleAabb(&g.object);
+  else if (!g.toBound) {
+    g.toBound = true;
+    groupsToBound.push_back(g.key);
+  }
+}
+
+void PhysicsImpl::BoundGroups() {
+  for (std::int64_t key : groupsToBound) {
+    const auto it = groups.find(key);  // it may have emptied and gone since
+    if (it == groups.end() || !it->second->toBound) continue;
+    it->second->toBound = false;
+    dynamics.updateSingleAabb(&it->second->object);
+  }
+  groupsToBound.clear();
 }
 
 void PhysicsImpl::MoveInGroup(ColliderProxy& p, const btTransform& pose) {
@@ -67,7 +79,10 @@ void PhysicsImpl::MoveInGroup(ColliderProxy& p, const btTransform& pose) {
   btVector3 lo, hi;
   p.shape->getAabb(pose, lo, hi);
   g.compound.Extend(lo, hi);
-  dynamics.updateSingleAabb(&g.object);
+  if (!g.toBound) {
+    g.toBound = true;
+    groupsToBound.push_back(g.key);
+  }
 }
 
 void PhysicsImpl::LeaveGroup(ColliderProxy& p) {

@@ -98,4 +98,89 @@ void Terrain::Register(TypeBuilder<Terrain>& t) {
       .Field("navigationMax", &Terrain::navigationMax);
 }
 
+void RoadStrip::Awake() { Rebuild(); }
+
+void RoadStrip::OnEnable() { RenderLists::Enable<RenderMeshSource>(*this, *this); }
+
+void RoadStrip::OnDisable() { RenderLists::Disable<RenderMeshSource>(*this, *this); }
+
+namespace {
+
+/// A point of a band's centre line with the unit vector to its right on the ground.
+struct BandPoint {
+  Vec3 at;
+  Vec3 right;
+};
+
+Vec3 RightOf(Vec3 along) {
+  const float l = std::hypot(along.x, along.z);
+  return l > 1e-6f ? Vec3(along.z / l, 0, -along.x / l) : Vec3(1, 0, 0);
+}
+
+}  // namespace
+
+void RoadStrip::Rebuild() {
+  mesh_ = RenderMesh{};
+  mesh_.color = color;
+  if (widths.empty() || std::any_of(points.begin(), points.end(), [](Vec3 p) {
+        return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
+      })) {
+    Log::Errorf("RoadStrip on {}: needs finite points and at least one width; it draws nothing",
+                gameObject()->Path());
+    return;
+  }
+  auto quad = [&](const BandPoint& a, const BandPoint& b, float half) {
+    const auto base = static_cast<std::uint32_t>(mesh_.positions.size());
+    for (const BandPoint* p : {&a, &b}) {
+      mesh_.positions.push_back(p->at - p->right * half);
+      mesh_.positions.push_back(p->at + p->right * half);
+      mesh_.normals.insert(mesh_.normals.end(), 2, Vec3(0, 1, 0));
+      mesh_.uvs.emplace_back(0, 0);
+      mesh_.uvs.emplace_back(1, 0);
+    }
+    // counter-clockwise seen from above (+y): left a, left b, right b / left a, right b, right a
+    mesh_.indices.insert(mesh_.indices.end(), {base, base + 2, base + 3, base, base + 3, base + 1});
+  };
+  std::vector<int> first = starts;
+  if (first.empty() || first.front() != 0) first.insert(first.begin(), 0);
+  for (std::size_t line = 0; line < first.size(); ++line) {
+    const auto begin = static_cast<std::size_t>(std::max(first[line], 0));
+    const std::size_t end = line + 1 < first.size() ? static_cast<std::size_t>(std::max(first[line + 1], 0)) : points.size();
+    if (end > points.size() || begin + 1 >= end) continue;
+    const float half = widths[std::min(line, widths.size() - 1)] / 2;
+    std::vector<BandPoint> band;
+    std::vector<float> walked{0};
+    for (std::size_t i = begin; i < end; ++i) {
+      const Vec3 prev = points[i > begin ? i - 1 : i], next = points[i + 1 < end ? i + 1 : i];
+      band.push_back({points[i], RightOf(next - prev)});
+      if (i > begin) walked.push_back(walked.back() + std::hypot(points[i].x - points[i - 1].x, points[i].z - points[i - 1].z));
+    }
+    if (dash <= 0) {
+      for (std::size_t i = 0; i + 1 < band.size(); ++i) quad(band[i], band[i + 1], half);
+      continue;
+    }
+    // A dash is one straight piece between its two ends on the line.
+    auto at = [&](float s) {
+      const auto k = static_cast<std::size_t>(std::upper_bound(walked.begin(), walked.end(), s) - walked.begin());
+      const std::size_t i = std::clamp<std::size_t>(k, 1, band.size() - 1) - 1;
+      const float span = walked[i + 1] - walked[i];
+      const float t = span > 0 ? std::clamp((s - walked[i]) / span, 0.0f, 1.0f) : 0.0f;
+      return BandPoint{band[i].at + (band[i + 1].at - band[i].at) * t, RightOf(band[i + 1].at - band[i].at)};
+    };
+    const float period = dash + std::max(gap, 0.0f);
+    for (float s = 0; s + dash <= walked.back(); s += period) quad(at(s), at(s + dash), half);
+  }
+  static std::uint64_t builds = 0;
+  mesh_.revision = ++builds;
+}
+
+void RoadStrip::Register(TypeBuilder<RoadStrip>& t) {
+  t.Field("points", &RoadStrip::points)
+      .Field("starts", &RoadStrip::starts)
+      .Field("widths", &RoadStrip::widths)
+      .Field("dash", &RoadStrip::dash)
+      .Field("gap", &RoadStrip::gap)
+      .Field("color", &RoadStrip::color);
+}
+
 }  // namespace torvane::engine

@@ -52,4 +52,30 @@ class Terrain : public Component, public RenderMeshSource {
   RenderMesh mesh_;
 };
 
+/// Painted bands laid on the ground: each polyline of `points` (x, y, z in the object's frame; a
+/// new polyline begins at every index of `starts`) is the centre of a band `widths[i]` wide (the
+/// last width serves the polylines after it), flat across. With `dash` above 0 a band is drawn
+/// in `dash`-metre pieces `gap` metres apart (centre lines). Only looks: nothing collides with it.
+class RoadStrip : public Component, public RenderMeshSource {
+ public:
+  std::vector<Vec3> points;
+  std::vector<int> starts;
+  std::vector<float> widths{1};
+  float dash = 0, gap = 0;
+  Color color{0.3f, 0.3f, 0.3f, 1};
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  /// Builds the triangles again from the fields (the object's start does it once).
+  void Rebuild();
+
+  const RenderMesh* renderMesh() const override { return mesh_.indices.empty() ? nullptr : &mesh_; }
+
+  static void Register(TypeBuilder<RoadStrip>& t);
+
+ private:
+  RenderMesh mesh_;
+};
+
 }  // namespace torvane::engine

@@ -24,6 +24,10 @@ void ModelRenderer::OnDisable() { RenderLists::Disable(*this); }
 
 void ModelRenderer::LateUpdate() {
   const float dt = static_cast<float>(Time::deltaTime());
+  // standing still with the lights out: stays so until the transform changes
+  const std::uint64_t count = transform().changeCount();
+  if (havePosition_ && lastSpeed_ == 0 && brakeHold_ == 0 && count == restingCount_) return;
+  restingCount_ = count;
   const Vec3 p = transform().position();
   if (!havePosition_ || dt <= 0) {
     havePosition_ = havePosition_ || dt > 0;

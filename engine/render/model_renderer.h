@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/reflect/type_builder_fwd.h"
@@ -33,6 +34,7 @@ class ModelRenderer : public Component {
   float lastSpeed_ = 0;
   float brakeHold_ = 0;
   bool havePosition_ = false;
+  std::uint64_t restingCount_ = 0;  // the transform's change count while it stands still
   bool braking_ = false;
 };
 

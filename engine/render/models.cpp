@@ -2,11 +2,16 @@
 
 #include <tiny_gltf.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <mutex>
 
-#include "engine/log/log.h"
+#include "engine/core/asset_file.h"
 #include "engine/core/asset_folder.h"
+#include "engine/log/log.h"
 
 namespace torvane::engine {
 
@@ -28,6 +33,23 @@ Registry& R() {
   return r;
 }
 
+/// Whether `count` elements of `elem` bytes, `stride` apart from `start`, lie within `size` bytes;
+/// in a form that cannot overflow, as every number here comes from the file.
+bool Fits(std::size_t start, std::size_t stride, std::size_t count, std::size_t elem, std::size_t size) {
+  if (count == 0) return true;
+  if (start > size || elem > size - start) return false;
+  return stride == 0 ? true : count - 1 <= (size - start - elem) / stride;
+}
+
+/// The accessor's first byte within its buffer, or nothing when the offsets overflow.
+std::optional<std::size_t> Start(const tinygltf::BufferView& v, const tinygltf::Accessor& a) {
+  if (a.byteOffset > SIZE_MAX - v.byteOffset) return std::nullopt;
+  return v.byteOffset + a.byteOffset;
+}
+
+/// A vertex coordinate the renderer and the bounds can use: finite and within a few kilometres.
+bool Plausible(float v) { return std::isfinite(v) && std::abs(v) <= 1e5f; }
+
 /// Reads accessor `index` as `count` tuples of `width` floats (positions, normals).
 bool ReadFloats(const tinygltf::Model& m, int index, int width, std::vector<float>& out, std::string& error) {
   if (index < 0 || index >= static_cast<int>(m.accessors.size())) return error = "an accessor is missing", false;
@@ -40,12 +62,15 @@ bool ReadFloats(const tinygltf::Model& m, int index, int width, std::vector<floa
   if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) return error = "a buffer is missing", false;
   const auto& b = m.buffers[static_cast<std::size_t>(v.buffer)].data;
   const std::size_t stride = v.byteStride ? v.byteStride : sizeof(float) * static_cast<std::size_t>(width);
-  const std::size_t start = v.byteOffset + a.byteOffset;
-  if (a.count > 0 && start + stride * (a.count - 1) + sizeof(float) * static_cast<std::size_t>(width) > b.size())
-    return error = "an accessor reads past its buffer", false;
+  const auto start = Start(v, a);
+  const std::size_t elem = sizeof(float) * static_cast<std::size_t>(width);
+  if (!start || !Fits(*start, stride, a.count, elem, b.size())) return error = "an accessor reads past its buffer", false;
+  if (!Fits(a.byteOffset, stride, a.count, elem, v.byteLength)) return error = "an accessor reads past its buffer view", false;
   out.resize(a.count * static_cast<std::size_t>(width));
   for (std::size_t i = 0; i < a.count; ++i)
-    std::memcpy(&out[i * static_cast<std::size_t>(width)], b.data() + start + stride * i, sizeof(float) * static_cast<std::size_t>(width));
+    std::memcpy(&out[i * static_cast<std::size_t>(width)], b.data() + *start + stride * i, sizeof(float) * static_cast<std::size_t>(width));
+  for (float f : out)
+    if (!Plausible(f)) return error = "a vertex attribute holds a number that is not finite or is beyond 100000", false;
   return true;
 }
 
@@ -64,11 +89,12 @@ bool ReadIndices(const tinygltf::Model& m, int index, std::vector<std::uint32_t>
   if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) return error = "a buffer is missing", false;
   const auto& b = m.buffers[static_cast<std::size_t>(v.buffer)].data;
   const std::size_t stride = v.byteStride ? v.byteStride : size;
-  const std::size_t start = v.byteOffset + a.byteOffset;
-  if (a.count > 0 && start + stride * (a.count - 1) + size > b.size()) return error = "indices read past their buffer", false;
+  const auto start = Start(v, a);
+  if (!start || !Fits(*start, stride, a.count, size, b.size())) return error = "indices read past their buffer", false;
+  if (!Fits(a.byteOffset, stride, a.count, size, v.byteLength)) return error = "indices read past their buffer view", false;
   out.resize(a.count);
   for (std::size_t i = 0; i < a.count; ++i) {
-    const unsigned char* p = b.data() + start + stride * i;
+    const unsigned char* p = b.data() + *start + stride * i;
     out[i] = size == 1 ? p[0] : size == 2 ? static_cast<std::uint32_t>(p[0] | (p[1] << 8)) : static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
   }
   return true;
@@ -120,19 +146,48 @@ std::shared_ptr<const Model> Models::Load(std::string_view name) {
   return model;
 }
 
+namespace {
+
+// A model is one self-contained file: a buffer or an image elsewhere is not read (it could name
+// any path, a device or a FIFO), and images are not decoded (no model carries textures).
+// Every external name "exists", so that its read is refused in our words.
+bool AnyFile(const std::string&, void*) { return true; }
+std::string SamePath(const std::string& path, void*) { return path; }
+bool RefuseExternalRead(std::vector<unsigned char>*, std::string* err, const std::string&, void*) {
+  if (err) *err = "a buffer outside the model file is not read";
+  return false;
+}
+bool RefuseWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+bool RefuseImage(tinygltf::Image*, const int, std::string* err, std::string*, int, int, const unsigned char*, int, void*) {
+  if (err) *err += "images in models are not read\n";
+  return false;
+}
+
+}  // namespace
+
 std::shared_ptr<const Model> Models::LoadFile(const std::filesystem::path& file, std::string& error) {
+  const auto bytes = ReadAssetFile(file, asset_kinds::Model, error);
+  if (!bytes) return nullptr;
+  return Decode(*bytes, file.extension() == ".glb", file.stem().string(), error);
+}
+
+std::shared_ptr<const Model> Models::Decode(std::string_view bytes, bool binary, const std::string& name, std::string& error) {
   tinygltf::TinyGLTF loader;
+  loader.SetFsCallbacks({&AnyFile, &SamePath, &RefuseExternalRead, &RefuseWrite, nullptr});
+  loader.SetImageLoader(&RefuseImage, nullptr);
   tinygltf::Model gltf;
   std::string warning;
-  const bool binary = file.extension() == ".glb";
-  const bool read = binary ? loader.LoadBinaryFromFile(&gltf, &error, &warning, file.string())
-                           : loader.LoadASCIIFromFile(&gltf, &error, &warning, file.string());
+  error.clear();
+  const auto length = static_cast<unsigned>(bytes.size());  // the model limit keeps it far below 4 GB
+  const bool read = binary ? loader.LoadBinaryFromMemory(&gltf, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()), length, "")
+                           : loader.LoadASCIIFromString(&gltf, &error, &warning, bytes.data(), length, "");
   if (!read) {
+    while (!error.empty() && error.back() == '\n') error.pop_back();
     if (error.empty()) error = "not a glTF 2.0 file";
     return nullptr;
   }
   auto model = std::make_shared<Model>();
-  model->name = file.stem().string();
+  model->name = name;
   for (const auto& node : gltf.nodes) {
     if (node.mesh < 0) continue;
     if (node.mesh >= static_cast<int>(gltf.meshes.size())) return error = "node '" + node.name + "' names no mesh", nullptr;

@@ -44,8 +44,11 @@ class Models {
 
   /// The model of this name, or null when its file is missing or broken.
   static std::shared_ptr<const Model> Load(std::string_view name);
-  /// Reads one file; on failure returns null and sets `error`.
+  /// Reads one file (a regular file under the model limit); on failure returns null and sets `error`.
   static std::shared_ptr<const Model> LoadFile(const std::filesystem::path& file, std::string& error);
+  /// A model from a file's bytes (glTF JSON, or GLB when `binary`), needing no GL and no other
+  /// file: buffers must be inside it. Every accessor is checked against its buffer.
+  static std::shared_ptr<const Model> Decode(std::string_view bytes, bool binary, const std::string& name, std::string& error);
   /// The primitive behind a geometry number, or null once its model is gone.
   static const ModelPrimitive* Geometry(int geometry);
   /// Where the files are; by default the assets folder's models/.

@@ -14,6 +14,8 @@ struct RenderMesh {
   std::vector<Vec3> normals;
   std::vector<Vec2> uvs;
   std::vector<std::uint32_t> indices;
+  /// Per-vertex colours times `color`; none: `color` alone.
+  std::vector<Color> colors;
   Color color{0.8f, 0.8f, 0.8f, 1};
   std::uint64_t revision = 0;
 };

@@ -8,16 +8,17 @@
 
 namespace torvane::engine {
 
-void FrameProfile::EndFrame(Clock::duration total) {
-  for (int i = 0; i < 2; ++i) totals_[i] += current_[i];
+void FrameProfile::EndFrame(Clock::duration total, bool loading) {
+  Frames& f = loading ? loading_ : steady_;
+  for (int i = 0; i < 2; ++i) f.parts_[i] += current_[i];
   current_ = {};
-  frameTotal_ += total;
-  frameMicros_.push_back(std::chrono::duration<float, std::micro>(total).count());
+  f.total_ += total;
+  f.micros_.push_back(std::chrono::duration<float, std::micro>(total).count());
 }
 
-double FrameProfile::PercentileMicros(double percent) const {
-  if (frameMicros_.empty()) return 0;
-  std::vector<float> sorted = frameMicros_;
+double FrameProfile::Frames::PercentileMicros(double percent) const {
+  if (micros_.empty()) return 0;
+  std::vector<float> sorted = micros_;
   // nearest rank: the smallest time that at least `percent` of the frames do not exceed
   const double rank = std::ceil(std::clamp(percent, 0.0, 100.0) / 100.0 * static_cast<double>(sorted.size()));
   const std::size_t index = rank < 1 ? 0 : static_cast<std::size_t>(rank) - 1;
@@ -25,11 +26,15 @@ double FrameProfile::PercentileMicros(double percent) const {
   return sorted[index];
 }
 
-double FrameProfile::Fraction(FrameShare share) const {
-  const double all = std::chrono::duration<double>(frameTotal_).count();
+double FrameProfile::Frames::MaxMicros() const {
+  return micros_.empty() ? 0 : *std::max_element(micros_.begin(), micros_.end());
+}
+
+double FrameProfile::Frames::Fraction(FrameShare share) const {
+  const double all = std::chrono::duration<double>(total_).count();
   if (!(all > 0)) return 0;
-  const double physics = std::chrono::duration<double>(totals_[0]).count() / all;
-  const double logic = std::chrono::duration<double>(totals_[1]).count() / all;
+  const double physics = std::chrono::duration<double>(parts_[0]).count() / all;
+  const double logic = std::chrono::duration<double>(parts_[1]).count() / all;
   switch (share) {
     case FrameShare::Physics: return physics;
     case FrameShare::Logic: return logic;
@@ -39,15 +44,19 @@ double FrameProfile::Fraction(FrameShare share) const {
 }
 
 void FrameProfile::Print(std::ostream& out) const {
-  if (frameMicros_.empty()) {
+  if (steady_.count() == 0 && loading_.count() == 0) {
     out << "profile: no frames ran\n";
     return;
   }
-  const float worst = *std::max_element(frameMicros_.begin(), frameMicros_.end());
-  out << fmt::format("profile: {} frames, frame time p50 {:.1f} us, p90 {:.1f} us, p99 {:.1f} us, max {:.1f} us\n",
-                     frameMicros_.size(), PercentileMicros(50), PercentileMicros(90), PercentileMicros(99), worst);
-  out << fmt::format("profile: physics {:.1f}%, game logic {:.1f}%, rest {:.1f}%\n", 100 * Fraction(FrameShare::Physics),
-                     100 * Fraction(FrameShare::Logic), 100 * Fraction(FrameShare::Rest));
+  out << fmt::format("profile: {} steady frames, frame time p50 {:.1f} us, p90 {:.1f} us, p99 {:.1f} us, max {:.1f} us\n",
+                     steady_.count(), steady_.PercentileMicros(50), steady_.PercentileMicros(90),
+                     steady_.PercentileMicros(99), steady_.MaxMicros());
+  out << fmt::format("profile: physics {:.1f}%, game logic {:.1f}%, rest {:.1f}%\n", 100 * steady_.Fraction(FrameShare::Physics),
+                     100 * steady_.Fraction(FrameShare::Logic), 100 * steady_.Fraction(FrameShare::Rest));
+  out << fmt::format("profile: {} load frames, {:.1f} ms in all, longest {:.1f} ms; physics {:.1f}%, game logic {:.1f}%, rest {:.1f}%\n",
+                     loading_.count(), loading_.TotalMillis(), loading_.MaxMicros() / 1000,
+                     100 * loading_.Fraction(FrameShare::Physics), 100 * loading_.Fraction(FrameShare::Logic),
+                     100 * loading_.Fraction(FrameShare::Rest));
 }
 
 }  // namespace torvane::engine

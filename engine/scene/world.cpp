@@ -215,12 +215,22 @@ void World::RunFrame(double realSeconds) {
     FrameProfile::Scope part(profile, systems_[i]->profileShare());
     systems_[i]->OnFrameStart();
   }
+  const int loadsBefore = scenesLoaded_;
+  const double fixedBefore = fixedTime_;
   ApplyPendingLoad();
   {
     FrameProfile::Scope part(profile, FrameShare::Logic);
     RunPendingStarts();
   }
   RunFixedSteps();
+  const bool stepped = fixedTime_ != fixedBefore;
+  if (scenesLoaded_ != loadsBefore) {
+    loadFrame_ = true;
+    warmUpLeft_ = stepped ? 0 : kWarmUpFrames;
+  } else {
+    loadFrame_ = warmUpLeft_ > 0;
+    warmUpLeft_ = stepped ? 0 : std::max(0, warmUpLeft_ - 1);
+  }
   {
     FrameProfile::Scope part(profile, FrameShare::Logic);
     RunPendingStarts();
@@ -238,7 +248,7 @@ void World::RunFrame(double realSeconds) {
   }
   DestroyDue(false);
   Compact();
-  if (profile) profile->EndFrame(FrameProfile::Clock::now() - frameStart);
+  if (profile) profile->EndFrame(FrameProfile::Clock::now() - frameStart, loadFrame_);
   if (saved) context_->Provide<World>(*saved);
 }
 

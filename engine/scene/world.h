@@ -139,6 +139,11 @@ class World {
 
   /// Measures every frame into `profile` from now on (null: stop); the profile must outlive the frames.
   void SetProfile(FrameProfile* profile) { profile_ = profile; }
+  /// Whether the last frame run was a load frame: one in which a scene loaded, or one of the next
+  /// frames up to the first that runs a fixed step (at most kWarmUpFrames of them), where the new
+  /// scene's Starts, bodies and first step come due.
+  bool loadFrame() const { return loadFrame_; }
+  static constexpr int kWarmUpFrames = 3;
 
   /// Sends the application pause / focus notifications to every active component.
   void SendApplicationPause(bool paused);
@@ -212,6 +217,8 @@ class World {
   std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
   std::vector<ObjectId> movedWatched_;
   FrameProfile* profile_ = nullptr;
+  bool loadFrame_ = false;
+  int warmUpLeft_ = 0;  // frames that still count as the last load's while no fixed step ran
   std::vector<ObjectId> startQueue_;
   std::vector<ObjectId> startBatch_;
   std::vector<InvokeEntry> invokes_;

@@ -5,21 +5,55 @@
 #include "engine/input/input.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
+#include "engine/ui/raycast_targets.h"
 #include "engine/ui/toggle.h"
 
 namespace torvane::engine {
 
-Graphic* EventSystem::RaycastTop(Vec2 point) {
-  Graphic* top = nullptr;
-  World::Current().ForEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return true;
-    for (Graphic* g : o.GetComponents<Graphic>()) {
-      if (!g->enabled() || !g->raycastTarget) continue;
-      const RectTransform* r = g->rectTransform();
-      if (r && r->WorldRect().Contains(point)) top = g;
+namespace {
+
+int Depth(const Transform* t) {
+  int d = 0;
+  for (; t->parent(); t = t->parent()) ++d;
+  return d;
+}
+
+/// Whether `a` is drawn over `b`: later in depth-first hierarchy order, or later on the same object.
+bool DrawnOver(const Graphic& a, const Graphic& b) {
+  const Transform* x = &a.transform();
+  const Transform* y = &b.transform();
+  if (x == y) {
+    const auto& list = a.gameObject()->components();
+    for (const auto& c : list) {
+      if (c.get() == &b) return true;  // b comes first
+      if (c.get() == &a) return false;
     }
-    return true;
-  });
+    return false;
+  }
+  int dx = Depth(x), dy = Depth(y);
+  // an ancestor comes before its descendants
+  for (; dx > dy; --dx) x = x->parent();
+  for (; dy > dx; --dy) y = y->parent();
+  if (x == y) return Depth(&a.transform()) > Depth(&b.transform());
+  while (x->parent() != y->parent()) {
+    x = x->parent();
+    y = y->parent();
+  }
+  return x->GetSiblingIndex() > y->GetSiblingIndex();
+}
+
+}  // namespace
+
+Graphic* EventSystem::RaycastTop(Vec2 point) {
+  const RaycastTargets* targets = RaycastTargets::Find(World::Current());
+  if (!targets) return nullptr;
+  Graphic* top = nullptr;
+  for (Graphic* g : targets->all()) {
+    if (!g->raycastTarget) continue;
+    const RectTransform* r = g->rectTransform();
+    if (!r || !r->WorldRect().Contains(point)) continue;
+    if (!top || DrawnOver(*g, *top)) top = g;
+  }
   return top;
 }
 

@@ -24,6 +24,8 @@ using namespace torvane::engine;
 
 class SceneCollectorTest : public ::testing::Test {
  protected:
+  // These follow each mesh on its own; merging the ones that stand still has its own tests.
+  SceneCollectorTest() { collector.SetMergeStatics(false); }
   GameObject* Mesh(const char* name, Vec3 at, MeshPrimitive::Shape shape = MeshPrimitive::Shape::Box) {
     GameObject* o = GameObject::Create(name);
     o->transform().SetPosition(at);

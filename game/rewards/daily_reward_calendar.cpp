@@ -170,10 +170,13 @@ std::optional<daily::TimePoint> DailyRewardCalendar::StoredClaimTime() {
   return parsed;
 }
 
+void DailyRewardCalendar::ReadClaimTime() { claimTime_ = StoredClaimTime(); }
+
 void DailyRewardCalendar::Refresh() {
+  ReadClaimTime();
   if (hasTime_) {
     const int lastReward = PlayerPrefs::GetInt(LastRewardKey());
-    const auto state = daily::ComputeClaimable(StoredClaimTime(), lastReward, static_cast<int>(rewardAmounts.size()),
+    const auto state = daily::ComputeClaimable(claimTime_, lastReward, static_cast<int>(rewardAmounts.size()),
                                                resetOnMissedDay, now_, claimableDay);
     claimableDay = state.claimableDay;
     lastClaimedDay = state.lastClaimedDay;
@@ -209,10 +212,10 @@ void DailyRewardCalendar::Refresh() {
 
 void DailyRewardCalendar::CheckCountdown() {
   if (!hasTime_ || readyToClaim) return;
-  const auto stored = StoredClaimTime();
-  const auto left = stored ? *stored + kDay - now_ : system_clock::duration::zero();
+  const auto left = claimTime_ ? *claimTime_ + kDay - now_ : system_clock::duration::zero();
   if (left > system_clock::duration::zero()) {
-    if (countdownText) countdownText->text = daily::CountdownText(left);
+    // written in place: the label keeps its buffer from one second to the next
+    if (countdownText) daily::FormatCountdown(left, countdownText->text);
     return;
   }
   readyToClaim = true;

@@ -111,6 +111,9 @@ class DailyRewardCalendar : public engine::Component {
   void ScrollToDueCard();
   /// The stored last-claim time; nothing when none is stored or it cannot be read.
   std::optional<daily::TimePoint> StoredClaimTime();
+  /// Reads the stored claim time into claimTime_: when the calendar refreshes and after a claim,
+  /// not in every frame of the countdown.
+  void ReadClaimTime();
   std::string CurrentTimeText() const;
   static void SetShown(const engine::Ref<engine::Button>& button, bool shown);
 
@@ -119,6 +122,7 @@ class DailyRewardCalendar : public engine::Component {
   /// Bumped by every new time request, so an older request's answer is dropped.
   std::uint64_t timeRequest_ = 0;
   bool reportedBadTime_ = false;
+  std::optional<daily::TimePoint> claimTime_;
   std::vector<engine::Ref<DailyRewardCard>> cards_;
 };
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 namespace torvane::game::daily {
@@ -244,10 +246,17 @@ ClaimState ComputeClaimable(std::optional<TimePoint> lastTime, int lastReward, i
   return {previous, lastReward};
 }
 
-std::string CountdownText(system_clock::duration left) {
+void FormatCountdown(system_clock::duration left, std::string& out) {
   const auto whole = duration_cast<seconds>(left);
   const long long h = whole.count() / 3600, m = whole.count() / 60 % 60, s = whole.count() % 60;
-  return fmt::format("Come back in {:02}:{:02}:{:02} for your next reward", h, m, s);
+  out.clear();
+  fmt::format_to(std::back_inserter(out), "Come back in {:02}:{:02}:{:02} for your next reward", h, m, s);
+}
+
+std::string CountdownText(system_clock::duration left) {
+  std::string text;
+  FormatCountdown(left, text);
+  return text;
 }
 
 }  // namespace torvane::game::daily

@@ -47,5 +47,7 @@ long long WholeDaysBetween(TimePoint a, TimePoint b);
 /// "Come back in 05:03:09 for your next reward"; hours count in full (a clock set back can
 /// leave more than 24).
 std::string CountdownText(std::chrono::system_clock::duration left);
+/// The same text written over `out`, reusing its storage.
+void FormatCountdown(std::chrono::system_clock::duration left, std::string& out);
 
 }  // namespace torvane::game::daily

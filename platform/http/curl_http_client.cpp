@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <unordered_map>
 #include <utility>
 
 #include <curl/curl.h>
 
 #include "engine/log/log.h"
+#include "platform/http/http_delivery_queue.h"
 
 namespace torvane::platform {
 namespace {
@@ -19,7 +19,6 @@ using engine::Log;
 using Outcome = HttpResult::Outcome;
 using Callback = std::function<void(const HttpResult&)>;
 
-constexpr double kMaxSeconds = 24.0 * 60.0 * 60.0;
 constexpr const char* kAllowedProtocols = "http,https";
 
 bool GlobalInit() {
@@ -43,15 +42,6 @@ struct Transfer {
   size_t maxBody = 0;
   bool bodyTooLarge = false;
   char errorText[CURL_ERROR_SIZE] = {};
-};
-
-struct Finished {
-  uint64_t id;
-  std::string url;
-  Callback done;
-  HttpResult result;
-  /// The libcurl code, or -1 when the request never reached libcurl.
-  int code = -1;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -87,35 +77,12 @@ long ToMilliseconds(double seconds) { return std::max(1L, std::lround(seconds * 
 struct CurlHttpClient::Impl {
   CURLM* multi = nullptr;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
-  std::deque<Finished> ready;
+  HttpDeliveryQueue ready;
   uint64_t nextId = 1;
   double timeoutSeconds = kDefaultTimeoutSeconds;
   double connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
   size_t maxBodyBytes = kDefaultMaxBodyBytes;
   std::string caFile;
-  std::string lastFailure;
-
-  void Report(const Finished& f) {
-    const HttpResult& r = f.result;
-    if (r.outcome == Outcome::Success) {
-      lastFailure.clear();
-      return;
-    }
-    // A connectivity check repeats every few seconds; one line per change of failure is enough.
-    // The key leaves out libcurl's text, which carries elapsed times.
-    std::string key = fmt::format("{} {} {} {}", f.url, ToString(r.outcome), r.status, f.code);
-    if (key == lastFailure) return;
-    Log::Warningf("HTTP GET {} failed ({}): {}", f.url, ToString(r.outcome), r.error);
-    lastFailure = std::move(key);
-  }
-
-  uint64_t FailEarly(uint64_t id, std::string url, Callback done, std::string why) {
-    HttpResult r;
-    r.outcome = Outcome::ConnectionError;
-    r.error = std::move(why);
-    ready.push_back({id, std::move(url), std::move(done), std::move(r)});
-    return id;
-  }
 
   bool Configure(Transfer& t) {
     CURL* e = t.easy;
@@ -180,7 +147,7 @@ uint64_t CurlHttpClient::Get(std::string url, std::function<void(const HttpResul
   Impl& s = *impl_;
   const uint64_t id = s.nextId++;
   // Even immediate failures are handed out by Poll, so callers see one calling pattern.
-  if (s.multi == nullptr) return s.FailEarly(id, std::move(url), std::move(done), "HTTP client is not available");
+  if (s.multi == nullptr) return s.ready.FailEarly(id, std::move(url), std::move(done), "HTTP client is not available");
 
   auto t = std::make_unique<Transfer>();
   t->id = id;
@@ -189,14 +156,14 @@ uint64_t CurlHttpClient::Get(std::string url, std::function<void(const HttpResul
   t->maxBody = s.maxBodyBytes;
   t->easy = curl_easy_init();
   if (t->easy == nullptr)
-    return s.FailEarly(id, std::move(t->url), std::move(t->done), "could not create a libcurl transfer");
+    return s.ready.FailEarly(id, std::move(t->url), std::move(t->done), "could not create a libcurl transfer");
   if (!s.Configure(*t)) {
     curl_easy_cleanup(t->easy);
-    return s.FailEarly(id, std::move(t->url), std::move(t->done), "could not set up the transfer");
+    return s.ready.FailEarly(id, std::move(t->url), std::move(t->done), "could not set up the transfer");
   }
   if (CURLMcode mc = curl_multi_add_handle(s.multi, t->easy); mc != CURLM_OK) {
     curl_easy_cleanup(t->easy);
-    return s.FailEarly(id, std::move(t->url), std::move(t->done), curl_multi_strerror(mc));
+    return s.ready.FailEarly(id, std::move(t->url), std::move(t->done), curl_multi_strerror(mc));
   }
   CURL* easy = t->easy;
   s.active.emplace(easy, std::move(t));
@@ -218,47 +185,29 @@ void CurlHttpClient::Poll() {
       const CURLcode code = msg->data.result;  // msg dies with the handle
       HttpResult r = s.Result(t, code);
       s.Release(t.easy);
-      s.ready.push_back({t.id, std::move(t.url), std::move(t.done), std::move(r), code});
+      s.ready.Push(t.id, std::move(t.url), std::move(t.done), std::move(r), code);
       s.active.erase(it);
     }
   }
 
-  // Requests started by these callbacks have larger ids and wait for a later Poll; a callback may
-  // also cancel everything, which empties the queue under this loop.
-  const uint64_t limit = s.nextId;
-  while (!s.ready.empty() && s.ready.front().id < limit) {
-    Finished f = std::move(s.ready.front());
-    s.ready.pop_front();
-    s.Report(f);
-    if (f.done) f.done(f.result);
-  }
+  s.ready.Deliver(s.nextId);
 }
 
 void CurlHttpClient::CancelAll() {
   Impl& s = *impl_;
   for (auto& [easy, t] : s.active) s.Release(easy);
   s.active.clear();
-  s.ready.clear();
+  s.ready.Clear();
 }
 
 size_t CurlHttpClient::Pending() const { return impl_->active.size() + impl_->ready.size(); }
 
 void CurlHttpClient::SetTimeoutSeconds(double seconds) {
-  if (!(std::isfinite(seconds) && seconds > 0.0 && seconds <= kMaxSeconds)) {
-    Log::Warningf("HTTP: time-out of {} s refused (must be above 0 and at most {} s); keeping {} s", seconds,
-                  kMaxSeconds, impl_->timeoutSeconds);
-    return;
-  }
-  impl_->timeoutSeconds = seconds;
+  if (UsableHttpTimeout("time-out", seconds, impl_->timeoutSeconds)) impl_->timeoutSeconds = seconds;
 }
 
 void CurlHttpClient::SetConnectTimeoutSeconds(double seconds) {
-  if (!(std::isfinite(seconds) && seconds > 0.0 && seconds <= kMaxSeconds)) {
-    Log::Warningf("HTTP: connect time-out of {} s refused (must be above 0 and at most {} s); keeping {} s",
-                  seconds, kMaxSeconds, impl_->connectTimeoutSeconds);
-    return;
-  }
-  impl_->connectTimeoutSeconds = seconds;
+  if (UsableHttpTimeout("connect time-out", seconds, impl_->connectTimeoutSeconds)) impl_->connectTimeoutSeconds = seconds;
 }
 
 void CurlHttpClient::SetMaxBodyBytes(size_t bytes) {

@@ -6,11 +6,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/log/log.h"
+#include "platform/http/http_delivery_queue.h"
 
 namespace torvane::platform {
 namespace {
@@ -18,15 +18,6 @@ namespace {
 using engine::Log;
 using Outcome = HttpResult::Outcome;
 using Callback = std::function<void(const HttpResult&)>;
-
-constexpr double kMaxSeconds = 24.0 * 60.0 * 60.0;
-
-struct Finished {
-  uint64_t id;
-  std::string url;
-  Callback done;
-  HttpResult result;
-};
 
 bool AllowedScheme(const std::string& url) {
   auto starts = [&](const char* p) { return url.size() > std::strlen(p) && url.compare(0, std::strlen(p), p) == 0; };
@@ -45,32 +36,10 @@ struct FetchHttpClient::Impl {
     emscripten_fetch_t* fetch = nullptr;
   };
   std::unordered_map<uint64_t, std::unique_ptr<Transfer>> active;
-  std::deque<Finished> ready;
+  HttpDeliveryQueue ready;
   uint64_t nextId = 1;
   double timeoutSeconds = kDefaultTimeoutSeconds;
   size_t maxBodyBytes = kDefaultMaxBodyBytes;
-  std::string lastFailure;
-
-  void Report(const Finished& f) {
-    const HttpResult& r = f.result;
-    if (r.outcome == Outcome::Success) {
-      lastFailure.clear();
-      return;
-    }
-    // A connectivity check repeats every few seconds; one line per change of failure is enough.
-    std::string key = fmt::format("{} {} {}", f.url, ToString(r.outcome), r.status);
-    if (key == lastFailure) return;
-    Log::Warningf("HTTP GET {} failed ({}): {}", f.url, ToString(r.outcome), r.error);
-    lastFailure = std::move(key);
-  }
-
-  uint64_t FailEarly(uint64_t id, std::string url, Callback done, std::string why) {
-    HttpResult r;
-    r.outcome = Outcome::ConnectionError;
-    r.error = std::move(why);
-    ready.push_back({id, std::move(url), std::move(done), std::move(r)});
-    return id;
-  }
 
   // Runs from the browser's event loop, between frames: only queues the result for Poll.
   static void Ended(emscripten_fetch_t* fetch) {
@@ -92,7 +61,7 @@ struct FetchHttpClient::Impl {
       r.outcome = Outcome::Success;
       r.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
     }
-    s.ready.push_back({t->id, std::move(t->url), std::move(t->done), std::move(r)});
+    s.ready.Push(t->id, std::move(t->url), std::move(t->done), std::move(r));
     emscripten_fetch_close(fetch);
     s.active.erase(t->id);  // destroys t
   }
@@ -106,10 +75,10 @@ uint64_t FetchHttpClient::Get(std::string url, std::function<void(const HttpResu
   Impl& s = *impl_;
   const uint64_t id = s.nextId++;
   // Even immediate failures are handed out by Poll, so callers see one calling pattern.
-  if (!AllowedScheme(url)) return s.FailEarly(id, std::move(url), std::move(done), "only http and https addresses are fetched");
+  if (!AllowedScheme(url)) return s.ready.FailEarly(id, std::move(url), std::move(done), "only http and https addresses are fetched");
   // Emscripten's fetch rides on XMLHttpRequest, which node (the headless web build) lacks.
   if (!EM_ASM_INT({ return typeof XMLHttpRequest !== 'undefined' ? 1 : 0; }))
-    return s.FailEarly(id, std::move(url), std::move(done), "this runtime has no HTTP (no XMLHttpRequest)");
+    return s.ready.FailEarly(id, std::move(url), std::move(done), "this runtime has no HTTP (no XMLHttpRequest)");
   auto t = std::make_unique<Impl::Transfer>();
   t->owner = &s;
   t->id = id;
@@ -132,23 +101,14 @@ uint64_t FetchHttpClient::Get(std::string url, std::function<void(const HttpResu
   if (it == s.active.end()) return id;
   if (fetch == nullptr) {
     auto node = s.active.extract(it);
-    return s.FailEarly(id, std::move(node.mapped()->url), std::move(node.mapped()->done), "the browser refused the request");
+    return s.ready.FailEarly(id, std::move(node.mapped()->url), std::move(node.mapped()->done), "the browser refused the request");
   }
   it->second->fetch = fetch;
   return id;
 }
 
 void FetchHttpClient::Poll() {
-  Impl& s = *impl_;
-  // Requests started by these callbacks have larger ids and wait for a later Poll; a callback may
-  // also cancel everything, which empties the queue under this loop.
-  const uint64_t limit = s.nextId;
-  while (!s.ready.empty() && s.ready.front().id < limit) {
-    Finished f = std::move(s.ready.front());
-    s.ready.pop_front();
-    s.Report(f);
-    if (f.done) f.done(f.result);
-  }
+  impl_->ready.Deliver(impl_->nextId);
 }
 
 void FetchHttpClient::CancelAll() {
@@ -158,21 +118,22 @@ void FetchHttpClient::CancelAll() {
   s.active.clear();
   for (auto& [id, t] : active)
     if (t->fetch) emscripten_fetch_close(t->fetch);
-  s.ready.clear();
+  s.ready.Clear();
 }
 
 size_t FetchHttpClient::Pending() const { return impl_->active.size() + impl_->ready.size(); }
 
 void FetchHttpClient::SetTimeoutSeconds(double seconds) {
-  if (!(std::isfinite(seconds) && seconds > 0.0 && seconds <= kMaxSeconds)) {
-    Log::Warningf("HTTP: time-out of {} s refused (must be above 0 and at most {} s); keeping {} s", seconds,
-                  kMaxSeconds, impl_->timeoutSeconds);
-    return;
-  }
-  impl_->timeoutSeconds = seconds;
+  if (UsableHttpTimeout("time-out", seconds, impl_->timeoutSeconds)) impl_->timeoutSeconds = seconds;
 }
 
-void FetchHttpClient::SetMaxBodyBytes(size_t bytes) { impl_->maxBodyBytes = bytes; }
+void FetchHttpClient::SetMaxBodyBytes(size_t bytes) {
+  if (bytes == 0) {
+    Log::Warningf("HTTP: a body limit of 0 bytes refused; keeping {} bytes", impl_->maxBodyBytes);
+    return;
+  }
+  impl_->maxBodyBytes = bytes;
+}
 
 }  // namespace torvane::platform
 #endif  // __EMSCRIPTEN__

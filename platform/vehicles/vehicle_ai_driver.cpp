@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log/log.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
+#include "platform/vehicles/ai_track.h"
 #include "platform/vehicles/vehicle_controller.h"
 #include "platform/vehicles/waypoint_path.h"
 
@@ -30,6 +32,29 @@ constexpr float kStraightDegrees = 10;
 constexpr float kBoostFromKmh = 40;
 // A respawned car is dropped from this high above the ground (m), onto its wheels.
 constexpr float kDropHeight = 1.0f;
+constexpr float kGravity = 9.81f;
+// The share of the tyres' grip the plan spends in a bend, and on the brakes ahead of one; the rest
+// is the margin for bumps, slopes and a line not quite kept.
+constexpr float kCornerGripShare = 0.8f;
+constexpr float kBrakeGripShare = 0.6f;
+// Past this grip a car rolls over in a bend before its tyres let go.
+constexpr float kGripCap = 1.4f;
+// The radius at which cornerSpeedKmh holds (m).
+constexpr float kNerveRadius = 8;
+// The steering lock a bend needs, with room to correct.
+constexpr float kLockMargin = 1.15f;
+// Pure pursuit: the point aimed at lies this far ahead (m), the further the faster.
+constexpr float kLookAheadMin = 5;
+constexpr float kLookAheadSeconds = 0.55f;
+constexpr float kLookAheadMax = 40;
+// Further off the line than this (m), the arc back onto it is a bend of its own to slow for.
+constexpr float kOffLineMetres = 3;
+// The slowest it plans for (km/h): slower, a braking car would select reverse.
+constexpr float kCrawlKmh = 14;
+// A waypoint is passed along the line only this close to it (m).
+constexpr float kOnLineMetres = 10;
+// A waypoint counts as passed up to this many samples (metres) beyond it.
+constexpr int kPassWindow = 30;
 }  // namespace
 
 struct VehicleAiDriver::Aim {
@@ -37,6 +62,9 @@ struct VehicleAiDriver::Aim {
   float bearing;  // degrees, positive to the right
   float wantedKmh;
 };
+
+VehicleAiDriver::VehicleAiDriver() = default;
+VehicleAiDriver::~VehicleAiDriver() = default;
 
 VehicleController* VehicleAiDriver::Vehicle() const { return GetComponent<VehicleController>(); }
 
@@ -89,6 +117,130 @@ VehicleAiDriver::Aim VehicleAiDriver::AimAt(const VehicleController& v, const Ve
     aim.input.throttle = 1;
   }
   return aim;
+}
+
+float VehicleAiDriver::BendSpeed(const VehicleController& v, float radius) const {
+  if (!std::isfinite(radius)) return std::numeric_limits<float>::infinity();
+  const float grip = v.frictionSlip > 0 ? std::min(v.frictionSlip, kGripCap) : 1.0f;
+  float lateral = kCornerGripShare * grip * kGravity;
+  if (cornerSpeedKmh > 0) {
+    const float nerve = cornerSpeedKmh / 3.6f;
+    lateral = std::min(lateral, nerve * nerve / kNerveRadius);
+  }
+  float fast = std::sqrt(lateral * radius);
+  // The wheels' lock narrows with speed: no faster than it still reaches round the bend.
+  const float need = std::atan(v.wheelbase() / radius) * kRadToDeg * kLockMargin;
+  if (v.steerLock(fast) >= need) return fast;
+  float slow = 0;
+  for (int i = 0; i < 14; ++i) {
+    const float mid = 0.5f * (slow + fast);
+    (v.steerLock(mid) >= need ? slow : fast) = mid;
+  }
+  return slow;
+}
+
+void VehicleAiDriver::KeepTrack(const VehicleController& v, const WaypointPath& p) {
+  if (!track_) track_ = std::make_unique<AiTrack>();
+  const std::size_t n = p.count();
+  bool moved = trackFrom_.size() != n;
+  for (std::size_t i = 0; i < n && !moved; ++i) moved = glm::distance(trackFrom_[i], p.Position(i)) > 0.5f;
+  if (moved) {
+    trackFrom_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) trackFrom_[i] = p.Position(i);
+    track_->Build(trackFrom_);
+    planFor_.clear();
+  }
+  const Rigidbody* rb = v.body();
+  const float mass = rb && rb->mass() > 0 ? rb->mass() : 1200.0f;
+  const std::vector<float> key{cornerSpeedKmh, cruiseSpeedKmh, v.frictionSlip, v.brakeForce, mass, v.maxSpeedKmh,
+                               v.maxSteerAngle, v.highSpeedSteerAngle, v.wheelbase(), useNitrous ? v.nitrousSpeedBonusKmh : 0.0f};
+  if (key == planFor_) return;
+  planFor_ = key;
+  AiTrack::Car car;
+  car.bendSpeed = [this, &v](float r) { return BendSpeed(v, r); };
+  // the brakes stop the car as hard as their force, or the tyres, allow
+  const float grip = v.frictionSlip > 0 ? std::min(v.frictionSlip, kGripCap) : 1.0f;
+  const float brakes = v.brakeForce * static_cast<float>(std::max<std::size_t>(1, v.wheels().size())) / mass;
+  car.brakeDecel = kBrakeGripShare * std::min(brakes, grip * kGravity);
+  car.topSpeed = std::max(cruiseSpeedKmh, v.maxSpeedKmh + (useNitrous ? v.nitrousSpeedBonusKmh : 0.0f)) / 3.6f + 5;
+  track_->Plan(car);
+}
+
+void VehicleAiDriver::Locate(const WaypointPath& p) {
+  // Only on the stretch that leads to the waypoint being driven at (and a little past it): where a
+  // course doubles back over itself, the line's other pass lies just as near.
+  const AiTrack& track = *track_;
+  const int n = static_cast<int>(p.count());
+  const int from = track.WaypointSample((waypointIndex + n - 1) % n);
+  const int to = track.WaypointSample(waypointIndex);
+  // (the way back from a point-to-point course's end runs back over the course itself)
+  const int past = track.pointToPoint() && waypointIndex == n - 1 ? 0 : kPassWindow;
+  trackIndex_ = track.Nearest(transform().position(), from, 0, track.Ahead(from, to) + past);
+}
+
+bool VehicleAiDriver::PassedWaypoint() const {
+  const AiTrack& track = *track_;
+  const int mark = track.WaypointSample(waypointIndex);
+  const Vec3 at = transform().position();
+  // the waypoint's place on the line, where a rounded corner passes it
+  const Vec3& corner = track[mark].position;
+  if (std::hypot(corner.x - at.x, corner.z - at.z) < reachDistance) return true;
+  const int beyond = track.Ahead(mark, trackIndex_);
+  const Vec3& on = track[trackIndex_].position;
+  return beyond >= 1 && beyond <= kPassWindow && std::hypot(on.x - at.x, on.z - at.z) < kOnLineMetres;
+}
+
+VehicleAiDriver::Aim VehicleAiDriver::Pedals(const VehicleController& v, float bearing, float steer, float wantedKmh) const {
+  const float speed = v.forwardSpeedKmh();
+  const bool boostable = useNitrous && v.nitrousReserve() > 5;
+  const float ceiling = cruiseSpeedKmh + (boostable ? v.nitrousSpeedBonusKmh : 0.0f);
+  const float goal = std::min(wantedKmh, ceiling);
+  Aim aim{{}, bearing, goal};
+  aim.input.steer = std::clamp(steer, -1.0f, 1.0f);
+  // braking hard with the wheels turned asks the tyres for more than they have: ease off the pedal
+  if (speed > wantedKmh + 2)
+    aim.input.brake = std::clamp((speed - wantedKmh) / 8.0f, 0.2f, 1.0f) * (1 - 0.5f * std::min(1.0f, std::fabs(steer)));
+  else if (speed < goal) aim.input.throttle = std::clamp((goal - speed) / 6.0f + 0.1f, 0.0f, 1.0f);
+  // boost where the plan wants more speed than the car has, roughly straight and under way
+  if (boostable && std::fabs(bearing) < kStraightDegrees && speed > kBoostFromKmh && wantedKmh > speed + 10 &&
+      speed >= cruiseSpeedKmh - 10) {
+    aim.input.boost = 1;
+    aim.input.throttle = 1;
+  }
+  return aim;
+}
+
+VehicleAiDriver::Aim VehicleAiDriver::Follow(const VehicleController& v) const {
+  const AiTrack& track = *track_;
+  const Transform& t = transform();
+  const Vec3 at = t.position();
+  const float speed = v.forwardSpeedKmh() / 3.6f;
+  const float look = std::clamp(kLookAheadMin + kLookAheadSeconds * std::fabs(speed), kLookAheadMin, kLookAheadMax);
+  // a point-to-point course ends at its last waypoint: the way back is no place to aim at yet
+  const int last = static_cast<int>(trackFrom_.size()) - 1;
+  const int stop = track.pointToPoint() && waypointIndex == last ? track.WaypointSample(last) : -1;
+  Vec3 to = track[track.PointAhead(at, trackIndex_, look, stop)].position - at;
+  to.y = 0;
+  const Vec3 local = glm::inverse(t.rotation()) * to;
+  const float alpha = std::atan2(local.x, local.z);
+  // the arc from the car through the aimed point: curvature 2 sin(alpha) / distance
+  const float curvature = 2 * std::sin(alpha) / std::max(1.0f, glm::length(to));
+  const float wheel = std::atan(v.wheelbase() * curvature) * kRadToDeg;
+  const float lock = std::max(1.0f, v.steerLock(speed));
+  float steer = wheel / lock;
+  if (std::fabs(alpha) > 1.5707964f) steer = alpha > 0 ? 1.0f : -1.0f;  // aimed behind: full lock round
+  // the plan's speed here and a few metres on, and no faster than the arc being driven allows
+  float wanted = std::numeric_limits<float>::infinity();
+  for (int k = 0; k <= 3; ++k) wanted = std::min(wanted, track[trackIndex_ + k].speed);
+  const Vec3& on = track[trackIndex_].position;
+  if (std::hypot(on.x - at.x, on.z - at.z) > kOffLineMetres && std::fabs(curvature) > 1e-4f)
+    wanted = std::min(wanted, BendSpeed(v, 1 / std::fabs(curvature)));
+  return Pedals(v, alpha * kRadToDeg, steer, std::max(kCrawlKmh, wanted * 3.6f));
+}
+
+VehicleAiDriver::Aim VehicleAiDriver::Drive(const VehicleController& v, const WaypointPath& p) const {
+  if (track_ && !track_->empty() && p.count() >= 2) return Follow(v);
+  return AimAt(v, p.Position(static_cast<std::size_t>(waypointIndex)));
 }
 
 void VehicleAiDriver::OnCollisionEnter(const Collision& collision) {
@@ -148,15 +300,18 @@ void VehicleAiDriver::FixedUpdate() {
     haveRespawnPoint_ = true;
   }
 
+  if (n >= 2) KeepTrack(*v, *p);
+  const bool onLine = n >= 2 && track_ && !track_->empty();
+  if (onLine) Locate(*p);
   Vec3 to = p->Position(static_cast<std::size_t>(waypointIndex)) - t.position();
   to.y = 0;
-  if (glm::length(to) < reachDistance) {
+  if (glm::length(to) < reachDistance || (onLine && PassedWaypoint())) {
     Reached(p->Position(static_cast<std::size_t>(waypointIndex)));
     if (waypointIndex == n - 1) ++lapsCompleted;
     waypointIndex = (waypointIndex + 1) % n;
     if (phase_ == Phase::Reverse) phase_ = Phase::Drive;
   }
-  Aim aim = AimAt(*v, p->Position(static_cast<std::size_t>(waypointIndex)));
+  Aim aim = Drive(*v, *p);
 
   // Time only counts while the car may drive: not during a countdown, a kinematic placement or a pause.
   const Rigidbody* rb = v->body();
@@ -166,7 +321,8 @@ void VehicleAiDriver::FixedUpdate() {
     flippedTime_ = t.up().y < kUprightCos ? flippedTime_ + dt : 0.0f;
     if (flippedTime_ >= flippedSeconds) {
       Respawn();
-      aim = AimAt(*v, p->Position(static_cast<std::size_t>(waypointIndex)));
+      if (onLine) Locate(*p);
+      aim = Drive(*v, *p);
     } else if (phase_ == Phase::Drive && flippedTime_ == 0) {
       const bool wantsToMove = aim.input.throttle > 0 && aim.wantedKmh > kStuckKmh;
       stuckTime_ = wantsToMove && std::fabs(v->forwardSpeedKmh()) < kStuckKmh ? stuckTime_ + dt : 0.0f;
@@ -176,7 +332,8 @@ void VehicleAiDriver::FixedUpdate() {
         stuckTime_ = 0;
         if (triesSinceProgress_ >= respawnAfter) {
           Respawn();
-          aim = AimAt(*v, p->Position(static_cast<std::size_t>(waypointIndex)));
+          if (onLine) Locate(*p);
+          aim = Drive(*v, *p);
         } else {
           ++triesSinceProgress_;
           ++recoveries;

@@ -1,19 +1,28 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 
 namespace torvane::platform {
 
+class AiTrack;
 class VehicleController;
 class WaypointPath;
 
-/// Drives the VehicleController on its object around a WaypointPath, lap after lap: it steers at
-/// the current waypoint, holds its cruising speed on the straights and slows for sharp turns.
-/// A waypoint counts as reached within reachDistance; reaching the last one completes a lap and
-/// heads for the first again. Each fixed step it sets the vehicle's driver input; disabled, it
-/// leaves a racer standing on its handbrake and gives a player's car back to the player's controls.
-/// The same driver serves the AI racers and the player's autopilot.
+/// Drives the VehicleController on its object around a WaypointPath, lap after lap. It follows the
+/// course as a rounded line (AiTrack), steering by pure pursuit at a point further along it the
+/// faster it goes, and plans its speed over the whole line: each bend's speed comes from its radius
+/// and the car's own tyre grip (v = √(share · grip · g · r), and no faster than the steering lock
+/// reaches the bend), and it brakes early enough for every bend ahead. On a one-waypoint path (a
+/// moving quarry) it drives straight at the waypoint instead.
+/// A waypoint counts as reached within reachDistance, or once the car has passed it along the line;
+/// reaching the last one completes a lap and heads for the first again. Each fixed step it sets the
+/// vehicle's driver input; disabled, it leaves a racer standing on its handbrake and gives a
+/// player's car back to the player's controls. The same driver serves the AI racers, the police,
+/// the runaway and the player's autopilot.
 ///
 /// Recovery (while `recover` is set): a car that wants to move but has stood still for stuckSeconds,
 /// last having touched something that does not move (a wall, not another car it is pushing), backs off for reverseSeconds with the wheels turned the other way, then drives at the waypoint
@@ -27,8 +36,10 @@ class VehicleAiDriver : public engine::Component {
   int waypointIndex = 0;
   /// Laps completed since the scene started (or the count was set).
   int lapsCompleted = 0;
+  /// The speed it holds where no bend asks for less.
   float cruiseSpeedKmh = 60;
-  /// Speed for a waypoint 90 degrees off the heading; the speed falls toward it with the angle.
+  /// The driver's nerve: the speed it takes a bend of 8 m radius at most (a bend's speed grows as
+  /// the root of its radius); the tyres' grip may ask for less. High, the grip alone decides.
   float cornerSpeedKmh = 25;
   /// Metres.
   float reachDistance = 5;
@@ -55,6 +66,9 @@ class VehicleAiDriver : public engine::Component {
   /// Puts the car back on its wheels at the last waypoint reached, at rest.
   void Respawn();
 
+  VehicleAiDriver();
+  ~VehicleAiDriver() override;
+
   void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;
@@ -67,6 +81,17 @@ class VehicleAiDriver : public engine::Component {
   /// The input that heads for the current waypoint, and whether it asks to move at all.
   struct Aim;
   Aim AimAt(const VehicleController& v, const engine::Vec3& target) const;
+  /// Along the line: pursuit steering and the planned speed.
+  Aim Follow(const VehicleController& v) const;
+  Aim Pedals(const VehicleController& v, float bearing, float steer, float wantedKmh) const;
+  Aim Drive(const VehicleController& v, const WaypointPath& p) const;
+  /// Metres per second through a bend of this radius, for this car and driver.
+  float BendSpeed(const VehicleController& v, float radius) const;
+  /// The line laid again when the waypoints moved, and planned again when the car or the driver changed.
+  void KeepTrack(const VehicleController& v, const WaypointPath& p);
+  /// Where the car is along the line.
+  void Locate(const WaypointPath& p);
+  bool PassedWaypoint() const;
   void Reached(const engine::Vec3& waypoint);
 
   enum class Phase { Drive, Reverse, FallBack };
@@ -78,6 +103,11 @@ class VehicleAiDriver : public engine::Component {
   engine::Vec3 reverseFrom_{0, 0, 0};
   bool haveRespawnPoint_ = false;
   engine::Vec3 respawnPoint_{0, 0, 0};
+
+  std::unique_ptr<AiTrack> track_;
+  std::vector<engine::Vec3> trackFrom_;  // the waypoints the line was laid through
+  std::vector<float> planFor_;           // what the speeds were planned for
+  int trackIndex_ = 0;
 };
 
 }  // namespace torvane::platform

@@ -176,8 +176,21 @@ void VehicleController::Update() {
     const float pressed = pressedSteer_.Advance(r.pressedSteer, static_cast<float>(Time::deltaTime()));
     player_.steer = std::clamp(r.input.steer + pressed, -1.0f, 1.0f) * playerSteerShare(forwardSpeedKmh() / kKmhPerMs);
   }
+  // Asleep, the car stands where its wheels and sounds were last set; nothing to do until it wakes
+  // or is moved, or a sound it should play stopped.
+  const bool asleep = ChassisAsleep();
+  if (asleep && restingPlaced_ && transform().changeCount() == restingCount_ && LoopsPlaying()) return;
   PlaceWheels();
   UpdateAudio();
+  restingPlaced_ = asleep;
+  restingCount_ = transform().changeCount();
+}
+
+bool VehicleController::LoopsPlaying() const {
+  for (const auto* ref : {&engineSound, &windSound, &brakeSound})
+    if (const AudioSource* s = ref->get(); s && s->isActiveAndEnabled() && !s->isPlaying() && AudioClips::Find(s->clip))
+      return false;
+  return true;
 }
 
 void VehicleController::NitrousStepRun(double dt) {

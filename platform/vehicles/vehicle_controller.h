@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -198,11 +199,18 @@ class VehicleController : public engine::Component {
   void Step(double dt);
   void NitrousStepRun(double dt);
   void UpdateAudio();
+  /// Whether every loop sound that should play does.
+  bool LoopsPlaying() const;
   void PlaceWheels();
+  /// Whether the chassis sleeps in Bullet.
+  bool ChassisAsleep() const;
   void Detach();
   VehicleInput ChooseInput() const;
 
   std::unique_ptr<VehicleSim> sim_;
+  /// The wheels and sounds were set with the chassis asleep, at this change count of the car's transform.
+  bool restingPlaced_ = false;
+  std::uint64_t restingCount_ = 0;
   engine::Ref<engine::Rigidbody> body_;
   std::vector<engine::Ref<VehicleWheel>> wheels_;
   engine::World* world_ = nullptr;

@@ -214,6 +214,8 @@ void VehicleController::Step(double dt) {
     if (VehicleWheel* w = wheels_[static_cast<std::size_t>(i)].get()) w->grounded_ = v.getWheelInfo(i).m_raycastInfo.m_isInContact;
 }
 
+bool VehicleController::ChassisAsleep() const { return sim_ && sim_->vehicle && sim_->chassis && !sim_->chassis->isActive(); }
+
 void VehicleController::PlaceWheels() {
   if (!sim_ || !sim_->vehicle) return;
   const btRaycastVehicle& v = *sim_->vehicle;

@@ -20,8 +20,9 @@ std::string RunTorvane(const std::string& args) {
   return out;
 }
 
-const std::regex kTimes(R"(profile: (\d+) frames, frame time p50 [0-9.]+ us, p90 [0-9.]+ us, p99 [0-9.]+ us, max [0-9.]+ us\n)"
-                        R"(profile: physics [0-9.]+%, game logic [0-9.]+%, rest [0-9.]+%\n$)");
+const std::regex kTimes(R"(profile: (\d+) steady frames, frame time p50 [0-9.]+ us, p90 [0-9.]+ us, p99 [0-9.]+ us, max [0-9.]+ us\n)"
+                        R"(profile: physics [0-9.]+%, game logic [0-9.]+%, rest [0-9.]+%\n)"
+                        R"(profile: (\d+) load frames, [0-9.]+ ms in all, longest [0-9.]+ ms; physics [0-9.]+%, game logic [0-9.]+%, rest [0-9.]+%\n$)");
 
 class ProfileOptionTest : public ::testing::Test {
  protected:
@@ -48,7 +49,8 @@ TEST_F(ProfileOptionTest, ScenarioRunPrintsItAfterTheScenarioResult) {
   const std::string out = RunTorvane("--profile --scenario " + file.string());
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, kTimes)) << out;
-  EXPECT_GE(std::stoi(m[1]), 30) << out;
+  EXPECT_GE(std::stoi(m[2]), 1) << "the scene's load frame is counted apart: " << out;
+  EXPECT_GE(std::stoi(m[1]) + std::stoi(m[2]), 30) << out;
   EXPECT_NE(out.find("1 passed, 0 failed\nprofile: "), std::string::npos) << out;
 }
 

@@ -15,7 +15,10 @@
 #include "engine/core/asset_file.h"
 #include "engine/input/input_bindings.h"
 #include "engine/log/log.h"
+#include "engine/render/font_files.h"
+#include "engine/render/image_files.h"
 #include "engine/render/materials.h"
+#include "engine/render/models.h"
 #include "engine/scene/tag.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
@@ -134,6 +137,13 @@ TEST_F(AssetLimitsTest, EveryAssetKindRefusesWhatIsNotASmallRegularFile) {
          return SceneFiles(dir).LoadInto("Level");
        },
        "a scene file may hold"},
+      {"model", "models/coupe.gltf",
+       [](const fs::path& dir) {
+         Models::SetDirectory(dir / "models");
+         Models::Clear();
+         return Models::Load("coupe") != nullptr;
+       },
+       "a model file may hold"},
       {"prefab", "prefabs/Car.prefab.json",
        [](const fs::path& dir) {
          World world;
@@ -158,6 +168,19 @@ TEST_F(AssetLimitsTest, EveryAssetKindRefusesWhatIsNotASmallRegularFile) {
     }
   }
   ProjectTags::Load(fs::path(TORVANE_SOURCE_ASSETS) / "settings" / "tags.json");
+  Models::Clear();
+  Models::SetDirectory({});
+  // Textures and fonts are read by the front end, which names the file beside the reason.
+  for (Hazard h : {Hazard::Fifo, Hazard::DevZero, Hazard::Huge, Hazard::Folder}) {
+    SCOPED_TRACE(Refusal(h));
+    const fs::path file = dir_ / ("decoded" + std::to_string(static_cast<int>(h)));
+    Plant(file, h);
+    std::string error;
+    EXPECT_FALSE(ImageFiles::Load(file, true, error));
+    EXPECT_TRUE(error.starts_with(Refusal(h)) && (h != Hazard::Huge || error.ends_with("a texture file may hold"))) << error;
+    EXPECT_FALSE(FontFiles::Load(file, error));
+    EXPECT_TRUE(error.starts_with(Refusal(h)) && (h != Hazard::Huge || error.ends_with("a font file may hold"))) << error;
+  }
 }
 
 TEST_F(AssetLimitsTest, MaterialNumbersAndNamesOutsideTheirRangesAreRefused) {

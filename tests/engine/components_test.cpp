@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
@@ -423,6 +425,57 @@ TEST_F(EngineComponentsTest, TapOverAButtonPressesItUnlessSomethingCoversIt) {
   Input::InjectTap(500, 500);
   Frames(3);
   EXPECT_EQ(presses, 1);
+}
+
+// What the pointer hits is the last catching element in hierarchy order, however the interface got
+// there: checked against a walk of the whole hierarchy after each change, at points over every panel.
+TEST_F(EngineComponentsTest, PointerHitsTheTopmostElementAsTheHierarchyChanges) {
+  Screen::SetSize(1000, 1000);
+  auto walkTop = [](Vec2 at) {
+    Graphic* top = nullptr;
+    World::Current().ForEachObject([&](GameObject& o) {
+      if (!o.activeInHierarchy()) return true;
+      for (Graphic* g : o.GetComponents<Graphic>())
+        if (g->enabled() && g->raycastTarget && g->rectTransform() && g->rectTransform()->WorldRect().Contains(at)) top = g;
+      return true;
+    });
+    return top;
+  };
+  auto panel = [](const char* name, GameObject* parent, Vec2 size) {
+    GameObject* o = GameObject::Create(name);
+    if (parent) o->transform().SetParent(&parent->transform());
+    o->AddComponent<RectTransform>()->sizeDelta = size;
+    o->AddComponent<Image>();
+    return o;
+  };
+  GameObject* canvas = panel("Canvas", nullptr, {1000, 1000});
+  GameObject* a = panel("A", canvas, {600, 600});
+  GameObject* a1 = panel("A1", a, {200, 200});
+  GameObject* b = panel("B", canvas, {400, 400});
+  GameObject* c = panel("C", nullptr, {100, 100});
+  const std::vector<Vec2> points = {{500, 500}, {250, 250}, {320, 500}, {460, 460}, {10, 10}, {990, 500}};
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"as built", [] {}},
+      {"B moved before A", [&] { b->transform().SetSiblingIndex(0); }},
+      {"A1 moved under B", [&] { a1->transform().SetParent(&b->transform()); }},
+      {"B hidden", [&] { b->SetActive(false); }},
+      {"B shown", [&] { b->SetActive(true); }},
+      {"A's image disabled", [&] { a->GetComponent<Image>()->SetEnabled(false); }},
+      {"C stops catching", [&] { c->GetComponent<Image>()->raycastTarget = false; }},
+      {"C under A1, catching", [&] {
+         c->transform().SetParent(&a1->transform());
+         c->GetComponent<Image>()->raycastTarget = true;
+       }},
+      {"a text on the canvas, after its image", [&] { canvas->AddComponent<Text>(); }},
+      {"A made a root after the canvas", [&] { a->transform().SetParent(nullptr); }},
+      {"A1 destroyed", [&] { Destroy(a1); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    Frame();
+    for (Vec2 p : points) EXPECT_EQ(EventSystem::RaycastTop(p), walkTop(p)) << what << " at " << p.x << "," << p.y;
+  }
 }
 
 // ---------------------------------------------------------------- animator

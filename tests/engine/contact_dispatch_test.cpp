@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/log/log.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/bullet_access.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/contact_dispatch.h"
 #include "engine/physics/physics_world.h"
@@ -142,6 +144,61 @@ TEST_F(ContactDispatchTest, NothingIsSentToOrFromAnInactiveObject) {
   EXPECT_FALSE(ContactDispatch::TriggerEnter(*mine, *gate));
   EXPECT_TRUE(shapeLog->events.empty());
   EXPECT_TRUE(Log::Contains("/Gate"));
+}
+
+// A crate that fell asleep on the floor, inside a pad, with a zone of its own around it: while it
+// sleeps its zone is left alone by Bullet and its pairs stay as they were, with no exit and no second
+// enter; a ball that rolls into the zone is met; moved from code, the crate and its zone go along.
+TEST_F(ContactDispatchTest, ASleepingBodyKeepsItsPairsAndStillMeetsWhatMoves) {
+  Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false);
+  Box("Pad", {0, 0.5f, 0}, {4, 1, 4}, true);
+  GameObject* crate = GameObject::Create("Crate");
+  crate->transform().SetPosition({0, 0.5f, 0});
+  crate->AddComponent<BoxCollider>();
+  auto* crateLog = crate->AddComponent<Received>();
+  auto* rb = crate->AddComponent<Rigidbody>();
+  GameObject* zone = GameObject::Create("Zone");
+  zone->transform().SetParent(&crate->transform(), false);
+  auto* sphere = zone->AddComponent<SphereCollider>();
+  sphere->SetRadius(2);
+  sphere->SetIsTrigger(true);
+  int steps = 0;
+  while (bullet::Body(*rb)->isActive() && steps < 1000) {
+    Steps(1);
+    ++steps;
+  }
+  ASSERT_FALSE(bullet::Body(*rb)->isActive()) << "the crate never fell asleep";
+  const btCollisionObject* zoneObject = nullptr;
+  btDiscreteDynamicsWorld& bt = bullet::DynamicsWorld(physics);
+  for (int i = 0; i < bt.getNumCollisionObjects(); ++i)
+    if (bullet::ColliderOf(bt.getCollisionObjectArray()[i], -1) == sphere) zoneObject = bt.getCollisionObjectArray()[i];
+  ASSERT_NE(zoneObject, nullptr);
+  Steps(2);
+  EXPECT_FALSE(zoneObject->isActive()) << "the zone rests with its body";
+  const std::vector<std::string> settled = crateLog->Kinds();
+  EXPECT_NE(std::find(settled.begin(), settled.end(), "enter:Pad"), settled.end());
+
+  crateLog->events.clear();
+  Steps(100);
+  EXPECT_TRUE(crateLog->events.empty()) << "resting pairs neither end nor begin again";
+
+  GameObject* ball = GameObject::Create("Ball");
+  ball->transform().SetPosition({5, 0.5f, 0});
+  ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+  auto* ballBody = ball->AddComponent<Rigidbody>();
+  ballBody->SetUseGravity(false);
+  ballBody->SetVelocity({-4, 0, 0});
+  Steps(40);  // 3.2 m: into the zone, short of the crate
+  EXPECT_EQ(crateLog->Kinds(), (std::vector<std::string>{"enter:Ball"})) << "met by what moves, asleep or not";
+  Destroy(ball);
+  Steps(2);
+
+  crateLog->events.clear();
+  crate->transform().SetPosition({10, 0.5f, 0});  // out of the pad
+  Steps(2);
+  EXPECT_TRUE(bullet::Body(*rb)->isActive()) << "moving it from code wakes it";
+  EXPECT_NEAR(zoneObject->getWorldTransform().getOrigin().x(), 10, 0.05);
+  EXPECT_EQ(crateLog->Kinds(), (std::vector<std::string>{"exit:Pad"}));
 }
 
 }  // namespace

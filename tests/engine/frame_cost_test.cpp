@@ -2,6 +2,7 @@
 // re-placed when they move, and per-callback component lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <sstream>
@@ -395,8 +396,56 @@ TEST(FrameProfileTest, PercentilesAndSharesOfRecordedFrames) {
   std::ostringstream out;
   profile.Print(out);
   EXPECT_EQ(out.str(),
-            "profile: 100 frames, frame time p50 50.0 us, p90 90.0 us, p99 99.0 us, max 100.0 us\n"
-            "profile: physics 10.0%, game logic 20.0%, rest 70.0%\n");
+            "profile: 100 steady frames, frame time p50 50.0 us, p90 90.0 us, p99 99.0 us, max 100.0 us\n"
+            "profile: physics 10.0%, game logic 20.0%, rest 70.0%\n"
+            "profile: 0 load frames, 0.0 ms in all, longest 0.0 ms; physics 0.0%, game logic 0.0%, rest 0.0%\n");
+
+  // A load frame of 5 ms, half of it physics, changes none of the steady figures.
+  profile.Add(FrameShare::Physics, std::chrono::microseconds(2500));
+  profile.EndFrame(std::chrono::microseconds(5000), true);
+  EXPECT_EQ(profile.frames(), 100u);
+  EXPECT_FLOAT_EQ(profile.PercentileMicros(100), 100);
+  EXPECT_NEAR(profile.Fraction(FrameShare::Physics), 0.1, 1e-6);
+  EXPECT_EQ(profile.loading().count(), 1u);
+  EXPECT_NEAR(profile.loading().Fraction(FrameShare::Physics), 0.5, 1e-6);
+  std::ostringstream both;
+  profile.Print(both);
+  EXPECT_NE(both.str().find("profile: 1 load frames, 5.0 ms in all, longest 5.0 ms; physics 50.0%, game logic 0.0%, rest 50.0%\n"),
+            std::string::npos)
+      << both.str();
+}
+
+// The frame that loads a scene, and the frames after it up to the first fixed step, are load
+// frames, whatever the frame time; a load requested by a component counts from the frame it happens.
+TEST(FrameProfileTest, LoadFramesRunFromTheLoadToTheFirstFixedStep) {
+  struct Case {
+    double frame;
+    std::vector<bool> loading;  // the frames from the one that loads
+  };
+  const std::vector<Case> cases = {
+      {1.0 / 60, {true, true, false, false}},        // the load frame, then the one with the first step
+      {0.02, {true, false, false}},                  // the load frame steps at once
+      {0.005, {true, true, true, true, false, false}},  // four frames to the first step, all of them
+      {0.0, {true, true, true, true, false}},        // no time passes: the warm-up runs out
+  };
+  for (const Case& c : cases) {
+    World world;
+    world.SetSceneSource([](const std::string&) -> SceneCreator { return [] { GameObject::Create("Thing"); }; });
+    for (int i = 0; i < 3; ++i) world.RunFrame(World::kFixedDeltaTime);  // whole steps: nothing left over
+    EXPECT_FALSE(world.loadFrame());
+    FrameProfile profile;
+    world.SetProfile(&profile);
+    world.LoadScene("Any");
+    std::vector<bool> seen;
+    for (std::size_t i = 0; i < c.loading.size(); ++i) {
+      world.RunFrame(c.frame);
+      seen.push_back(world.loadFrame());
+    }
+    EXPECT_EQ(seen, c.loading) << "frames of " << c.frame << " s";
+    const auto loads = static_cast<std::size_t>(std::count(c.loading.begin(), c.loading.end(), true));
+    EXPECT_EQ(profile.loading().count(), loads);
+    EXPECT_EQ(profile.frames(), c.loading.size() - loads);
+  }
 }
 
 TEST(FrameProfileTest, WorldRecordsEveryFrameItRuns) {

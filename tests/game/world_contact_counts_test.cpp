@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/physics/terrain.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/image.h"
@@ -44,7 +45,17 @@ class ContactCountsTest : public ::testing::TestWithParam<Approach> {
     gpc = GamePlayController::instance.get();
     ASSERT_NE(gpc, nullptr);
     scenes.Run(1);  // the car settles on its wheels
-    groundY = car->transform().position().y;
+    start = car->transform().position();
+    groundY = start.y;
+  }
+
+  /// The terrain's height below a point (0 without one).
+  static float GroundAt(Vec3 p) {
+    GameObject* ground = FindAnyPath("/Ground");
+    const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
+    if (!terrain) return 0;
+    const Vec3 centre = ground->transform().position();
+    return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
   }
 
   /// Puts the car `gap` metres (plus the case's phase of a step) before `target` on the line through
@@ -56,7 +67,7 @@ class ContactCountsTest : public ::testing::TestWithParam<Approach> {
     const Vec3 dir = glm::normalize(Vec3(along.x, 0, along.z));
     const Vec3 side(dir.z, 0, -dir.x);
     Vec3 at = target.transform().position() - dir * (gap + a.phase * perStep) + side * sideways;
-    at.y = groundY;
+    at.y = groundY + GroundAt(at) - GroundAt(start);  // on the ground there, as at the start
     car->transform().SetPosition(at);
     car->transform().SetRotation(glm::quatLookAt(-dir, Vec3(0, 1, 0)));
     car->GetComponent<engine::Rigidbody>()->SetAngularVelocity(Vec3(0));
@@ -76,6 +87,7 @@ class ContactCountsTest : public ::testing::TestWithParam<Approach> {
   platform::VehicleController* car = nullptr;
   GamePlayController* gpc = nullptr;
   float groundY = 0;
+  Vec3 start{0, 0, 0};
 };
 
 // The two-lap race: the lap line counts one lap a pass, so the finish opens after the second.
@@ -159,17 +171,21 @@ TEST_P(LoseCountsTest, ThePoliceChaseIsLostOnTheTenthContact) {
   ASSERT_NE(bar, nullptr);
   const auto lost = [this] { return gpc->particaleLoss && gpc->particaleLoss->activeSelf(); };
   for (int contact = 1; contact <= 10; ++contact) {
-    // the police car waits in the lane 30 m ahead of the start; the player drives into it
-    const Vec3 start = FindAnyPath("/StartPoints/Start04")->transform().position();
+    // the police car waits on the road 30 m ahead of the start; the player drives into it
+    const GameObject* startPoint = FindAnyPath("/StartPoints/Start04");
+    const Vec3 start = startPoint->transform().position();
+    const Vec3 ahead = glm::normalize(Vec3(startPoint->transform().forward().x, 0, startPoint->transform().forward().z));
     car->transform().SetPosition({start.x, groundY, start.z});
     Halt();
-    police->transform().SetPosition({start.x, groundY, start.z + 30});
-    police->transform().SetRotation(engine::Quat(1, 0, 0, 0));
+    Vec3 waiting = start + ahead * 30.0f;
+    waiting.y = groundY + GroundAt(waiting) - GroundAt(start);
+    police->transform().SetPosition(waiting);
+    police->transform().SetRotation(startPoint->transform().rotation());
     police->GetComponent<engine::Rigidbody>()->SetVelocity(Vec3(0));
     scenes.Run(0.5);
     // the driver lets go at the bump, as a player who touched it would
     const float fill = bar->fillAmount();
-    DriveAt(*police, Vec3(0, 0, 1), 6, 1.0, [&] { return bar->fillAmount() < fill || lost(); });
+    DriveAt(*police, ahead, 6, 1.0, [&] { return bar->fillAmount() < fill || lost(); });
     Halt();
     scenes.Run(0.5);
     if (contact < 10) {

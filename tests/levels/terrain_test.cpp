@@ -2,6 +2,7 @@
 // navigation mesh is built on and that the front end draws, and a broken grid stays harmless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -127,6 +128,48 @@ TEST_F(TerrainTest, ABrokenGridIsReportedAndLeftEmpty) {
     EXPECT_EQ(t->HeightAt(0, 0), 0.0f);
     EXPECT_EQ(o->GetComponent<MeshCollider>(), nullptr) << "no collider is made for it";
   }
+}
+
+// A road strip draws each polyline as a band of its own width, flat across and following the
+// points' heights; dashes are pieces of `dash` metres every `dash + gap`, and it collides with nothing.
+TEST_F(TerrainTest, ARoadStripDrawsEachLineAsABandAndDashesInPieces) {
+  GameObject* o = GameObject::Create("Roads");
+  auto* strip = o->AddComponent<RoadStrip>();
+  // a 30 m line north climbing 3 m, then a 12 m line east at 1 m, with their own widths
+  strip->points = {{0, 0, 0}, {0, 1.5f, 15}, {0, 3, 30}, {10, 1, 0}, {22, 1, 0}};
+  strip->starts = {0, 3};
+  strip->widths = {8, 2};
+  strip->Rebuild();
+  world.RunFrame(World::kFixedDeltaTime);
+  const RenderMesh* mesh = strip->renderMesh();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->indices.size(), (2u + 1u) * 6u) << "a quad per piece between points";
+  float minX = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  for (std::size_t i = 0; i < 8; ++i) {  // the first line's vertices
+    minX = std::min(minX, mesh->positions[i].x);
+    maxX = std::max(maxX, mesh->positions[i].x);
+    maxY = std::max(maxY, mesh->positions[i].y);
+  }
+  EXPECT_FLOAT_EQ(minX, -4.0f);
+  EXPECT_FLOAT_EQ(maxX, 4.0f);
+  EXPECT_FLOAT_EQ(maxY, 3.0f) << "the band climbs with its points";
+  EXPECT_FLOAT_EQ(std::fabs(mesh->positions[8].z), 1.0f) << "the second line is its own width across";
+  EXPECT_EQ(o->GetComponent<MeshCollider>(), nullptr);
+
+  // 30 m of 3 m dashes 6 m apart: pieces at 0, 9, 18 and 27 m
+  strip->starts.clear();
+  strip->points = {{0, 0, 0}, {0, 0, 30}};
+  strip->dash = 3;
+  strip->gap = 6;
+  strip->Rebuild();
+  ASSERT_NE(strip->renderMesh(), nullptr);
+  EXPECT_EQ(strip->renderMesh()->indices.size(), 4u * 6u);
+  EXPECT_FLOAT_EQ(strip->renderMesh()->positions[4 * 3].z, 27.0f) << "the last dash starts at 27 m";
+
+  // a point that is not a number draws nothing
+  strip->points[1].y = NAN;
+  strip->Rebuild();
+  EXPECT_EQ(strip->renderMesh(), nullptr);
 }
 
 }  // namespace

@@ -224,8 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WorldEdgePutBackTest,
     ::testing::Values(
         PutBackCase{"PlayerUnderTheGroundBeforeAnyCheckpoint", "SnowEnvironment", 2, "", {0, -30, 0}, ""},
-        PutBackCase{"PlayerBeyondTheEastBorderAfterACheckpoint", "SnowEnvironment", 2, "", {640, 1, 100},
-                    "/Missions/Mission02/Respawn/RP07"},
+        // a respawn on level road: a car left on a slope rolls off it
+        PutBackCase{"PlayerBeyondTheEastBorderAfterACheckpoint", "SnowEnvironment", 3, "", {640, 1, 100},
+                    "/Missions/Mission03/Respawn/RP12"},
         PutBackCase{"PlayerUnderTheGroundInFreeRoam", "FreeWorld", -1, "", {100, -40, 100}, ""},
         PutBackCase{"RacerBeyondTheNorthBorder", "DesertEnvironment", 13, "/Missions/Mission13/Opponents/Racer1",
                     {0, 1, 650}, ""},

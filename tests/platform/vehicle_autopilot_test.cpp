@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
@@ -47,10 +49,6 @@ struct Mission {
   const char* kind;
   /// Game seconds the autopilot may take before the check gives up (above the mission's own time).
   double seconds;
-  /// The autopilot's speed on the straights where it is not the car's top speed (km/h). The driver
-  /// slows only for the waypoint it heads for, so flat out it meets a hairpin too fast to turn; a
-  /// player who means to win brakes for it, and this stands in for that braking.
-  double cruiseKmh = 0;
 };
 
 /// The career level `level` of `scene` as an established player enters it from the level list
@@ -76,13 +74,14 @@ std::vector<engine::Button*> DeclineButtons() {
   return declines;
 }
 
-/// The autopilot on the player's current car, on `route`, flat out as a player who means to win.
+/// The autopilot on the player's current car, on `route`, flat out as a player who means to win:
+/// the car's top speed wherever the bends allow it, each bend as fast as the tyres hold.
 VehicleAiDriver* Autopilot(VehicleController& car, WaypointPath* route) {
   auto* autopilot = car.GetComponent<VehicleAiDriver>();
   if (!autopilot) autopilot = car.gameObject()->AddComponent<VehicleAiDriver>();
   autopilot->path = route;
   autopilot->cruiseSpeedKmh = car.maxSpeedKmh;
-  autopilot->cornerSpeedKmh = 60;
+  autopilot->cornerSpeedKmh = 250;  // no nerve of its own: the grip decides
   autopilot->useNitrous = true;
   return autopilot;
 }
@@ -148,7 +147,6 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
       car = now;
       autopilot = runaway ? Autopilot(*car, Chase(*runaway)) : Autopilot(*car, course->GetComponent<WaypointPath>());
       if (runaway) autopilot->backOffAfterContact = 0.8f;
-      if (m.cruiseKmh > 0) autopilot->cruiseSpeedKmh = static_cast<float>(m.cruiseKmh);
     }
     car->controlEnabled = true;  // the brake button's first touch, which the level waits for
     world.RunFrame(World::kFixedDeltaTime);
@@ -165,6 +163,8 @@ TEST_P(AutopilotTest, TheAutopilotWinsTheMissionThroughPhysicsAndTriggers) {
                    << (gpc->particaleLoss && gpc->particaleLoss->activeSelf() ? "; lost" : "");
   if (won) {
     EXPECT_LT(autopilot->respawns, 3) << "a course the autopilot can drive";
+    std::printf("%s mission %d won in %.1f s (%d back-offs, %d respawns)\n", m.kind, m.level, t, autopilot->recoveries,
+                autopilot->respawns);
   }
 }
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Missions, AutopilotTest,
                                            Mission{11, "ForestEnvironment", "coin", 170},
                                            Mission{12, "ForestEnvironment", "parking", 200},
                                            Mission{13, "DesertEnvironment", "race", 150},
-                                           Mission{14, "DesertEnvironment", "laps", 200, 100},
+                                           Mission{14, "DesertEnvironment", "laps", 200},
                                            Mission{15, "DesertEnvironment", "runaway", 180}),
                          [](const ::testing::TestParamInfo<Mission>& p) {
                            return std::string(p.param.kind) + "_level_" + std::to_string(p.param.level);
@@ -203,6 +203,15 @@ struct Loss {
 std::string LossName(const Loss& l) {
   const char* by = l.by == LoseBy::RunOut ? "runout" : l.by == LoseBy::Hits ? "hits" : l.by == LoseBy::Rivals ? "rivals" : "police";
   return std::string(by) + "_level_" + std::to_string(l.level);
+}
+
+/// The terrain's height below a point (0 without one).
+float GroundAt(engine::Vec3 p) {
+  GameObject* ground = FindPath("/Ground");
+  const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
+  if (!terrain) return 0;
+  const engine::Vec3 centre = ground->transform().position();
+  return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
 }
 
 class MissionLossTest : public ::testing::TestWithParam<Loss> {};
@@ -239,11 +248,13 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
     }
     ASSERT_NE(obstacle, nullptr) << "an obstacle of mission " << l.level;
     for (double settle = 0; settle < 4; settle += World::kFixedDeltaTime) world.RunFrame(World::kFixedDeltaTime);
-    const float groundY = car->transform().position().y;
+    const engine::Vec3 start = car->transform().position();
+    const float groundY = start.y;
     int hits = 0;
     for (; hits < 30 && !lost(); ++hits) {
       const engine::Vec3 at = obstacle->transform().position();
-      car->transform().SetPosition({at.x, groundY, at.z - 6});
+      // on the ground 6 m before it, as high above the ground as at the start
+      car->transform().SetPosition({at.x, groundY + GroundAt({at.x, 0, at.z - 6}) - GroundAt(start), at.z - 6});
       car->transform().SetRotation(engine::Quat(1, 0, 0, 0));
       car->body()->SetAngularVelocity(engine::Vec3(0));
       const int before = gpc->counterhit;

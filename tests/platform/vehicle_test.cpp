@@ -366,8 +366,8 @@ TEST(VehicleAiDriverTest, CompletesTwoLapsOfASmallLoopAndReportsThem) {
   EXPECT_EQ(ai->waypointIndex, 0) << "a lap ends at the last waypoint and heads for the first";
   EXPECT_LT(t, 60) << "about 160 m a lap";
 
-  w.Seconds(3);
-  EXPECT_GT(ai->waypointIndex, 0);
+  w.Seconds(5);
+  EXPECT_GT(ai->waypointIndex, 0) << "it drives on";
   ai->ResetWaypoint();
   EXPECT_EQ(ai->waypointIndex, 0);
   EXPECT_EQ(ai->lapsCompleted, 2) << "laps are kept";

@@ -134,9 +134,9 @@ TEST_P(WorldDeterminismTest, TheSameDriveEndsInTheRecordedWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealScenes, WorldDeterminismTest,
-                         ::testing::Values(Drive{"SnowEnvironment", 0, 0x963af899ef7b794bull},
-                                           Drive{"ForestEnvironment", 9, 0xd92e9f25100b5ec8ull},
-                                           Drive{"DesertEnvironment", 14, 0x071f742c8a43ec9bull}),
+                         ::testing::Values(Drive{"SnowEnvironment", 0, 0x95411b29d9560d29ull},
+                                           Drive{"ForestEnvironment", 9, 0x49130e5965d34b12ull},
+                                           Drive{"DesertEnvironment", 14, 0x92c58e9dc119f093ull}),
                          [](const ::testing::TestParamInfo<Drive>& param) {
                            return std::string(param.param.scene) + "_level_" + std::to_string(param.param.level);
                          });
