@@ -6,7 +6,7 @@
 Holds Up from the first key press and steers with taps of Left and Right (0.1-0.5 s) toward
 the road as the window shows it: the dark asphalt in two rows ahead of the car (not the
 guidance line, which cuts across the snow to the destination), the far row weighted most, with how fast the far road moves across the view (a driver's two-point
-steering); lifts off when the road is lost or far to the side. Each look is a capture of the
+steering); lifts off when the road is lost. Each look is a capture of the
 screen (ImageMagick's `import`), so it reacts about as late as a person does. Needs xdotool and
 ImageMagick, and the game's window alone on the display (Xvfb). The outcome is in the game's
 log: "user_complete_levelN" or "user_fail_levelN".
@@ -36,7 +36,7 @@ def screen():
 
 
 def road_like(r, g, b):
-    return (max(r, g, b) < 150 and abs(r - b) < 35  # asphalt
+    return (max(r, g, b) < 180 and abs(r - b) < 35  # asphalt (the snow is brighter than 200)
             or r > 150 and g > 120 and b < 90)  # yellow markings
 
 
@@ -85,7 +85,7 @@ def main():
             drift = 0 if last_far is None else (e_far - last_far) / max(0.05, now - last_time)
             last_far, last_time = e_far, now
             steer = e_far + 0.6 * e_near + 0.75 * drift
-            lift = (far is None and near is None) or abs(e_far) > 0.35
+            lift = far is None and near is None
             if lift != lifted:
                 run("xdotool", "keyup" if lift else "keydown", "Up")
                 lifted = lift
