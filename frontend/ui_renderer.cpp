@@ -1,6 +1,5 @@
 #include "frontend/ui_renderer.h"
 
-#include <backends/imgui_impl_opengl3.h>
 #include "frontend/gl.h"
 #include <imgui.h>
 
@@ -20,6 +19,7 @@
 #include "engine/ui/toggle.h"
 #include "frontend/input_mapper.h"
 #include "frontend/ui_fonts.h"
+#include "frontend/ui_renderer_gl.h"
 
 namespace torvane::frontend {
 
@@ -56,11 +56,8 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir, const std::filesyst
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   fonts_ = std::make_unique<UiFonts>(fontDir);
-#ifdef __EMSCRIPTEN__
-  ImGui_ImplOpenGL3_Init("#version 300 es");  // WebGL 2
-#else
-  ImGui_ImplOpenGL3_Init("#version 330 core");
-#endif
+  gl_ = std::make_unique<UiGlBackend>();
+  if (!gl_->ok()) Log::Errorf("interface: its shaders do not build on this OpenGL; nothing of it is drawn");
   if (!spriteDir.empty()) {
     if (sprites_.Load(spriteDir) == 0)
       Log::Errorf("interface: no sprites in {}; images draw as plain panels", spriteDir.string());
@@ -80,7 +77,7 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir, const std::filesyst
 UiRenderer::~UiRenderer() {
   ImGui::SetCurrentContext(context_);
   if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
-  ImGui_ImplOpenGL3_Shutdown();
+  gl_.reset();
   ImGui::DestroyContext(context_);
 }
 
@@ -92,7 +89,6 @@ void UiRenderer::BeginFrame(int width, int height, double deltaSeconds) {
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.DeltaTime = deltaSeconds > 0 ? static_cast<float>(deltaSeconds) : 1.0f / 60;
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   height_ = static_cast<float>(height);
 }
@@ -101,8 +97,10 @@ ImDrawList* UiRenderer::overlay() const { return ImGui::GetForegroundDrawList();
 
 void UiRenderer::EndFrame() {
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  gl_->Render(*ImGui::GetDrawData());
 }
+
+int UiRenderer::drawCalls() const { return gl_->drawCalls(); }
 
 bool UiRenderer::PointerOverElement(Vec2 point) const {
   return std::any_of(targets_.begin(), targets_.end(), [&](const Rect& r) { return r.Contains(point); });

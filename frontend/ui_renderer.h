@@ -25,6 +25,7 @@ class World;
 namespace torvane::frontend {
 
 class UiFonts;
+class UiGlBackend;
 
 /// A label as it was drawn, in window pixels from the top-left corner (for screenshot checks).
 struct DrawnText {
@@ -57,6 +58,8 @@ class UiRenderer {
   void DrawWorld(const engine::World& world, float scale, engine::ObjectId pressed, engine::ObjectId focused = {});
   /// Sends the frame's draw lists to OpenGL.
   void EndFrame();
+  /// The draw calls the last frame's interface took.
+  int drawCalls() const;
 
   /// The list under the interface's overlay (adverts draw here, over everything).
   ImDrawList* overlay() const;
@@ -84,6 +87,7 @@ class UiRenderer {
 
   ImGuiContext* context_ = nullptr;
   std::unique_ptr<UiFonts> fonts_;
+  std::unique_ptr<UiGlBackend> gl_;
   SpriteAtlas sprites_;
   unsigned atlasTexture_ = 0;
   int checkedScenes_ = -1;
