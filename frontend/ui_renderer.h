@@ -40,7 +40,7 @@ struct DrawnText {
 /// without one), text labels in DejaVu Sans, sliders, buttons with pressed and disabled looks,
 /// the focused control's outline, and scroll views clipped to their viewports. Interface units
 /// are scaled to window pixels by `scale`; later objects in hierarchy order are drawn over
-/// earlier ones.
+/// earlier ones, and what a later solid panel wholly hides is not drawn at all.
 class UiRenderer {
  public:
   /// Needs a current GL context; fonts come from `fontDir` (DejaVuSans.ttf, DejaVuSans-Bold.ttf),
@@ -74,6 +74,20 @@ class UiRenderer {
   void SetTouchControlsHidden(bool hidden) { touchControlsHidden_ = hidden; }
 
  private:
+  /// A rectangle in window pixels.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  struct Occluder {
+    std::size_t item;  // the draw it comes with, in drawing order
+    Box solid;         // the pixels it paints opaque
+  };
+  /// Counts one draw reaching over [a, b] (clipped by the scroll view it is in); whether it is
+  /// to be drawn: not while the panels are noted, nor when a later solid panel hides it.
+  bool Shows(const ImVec2& a, const ImVec2& b);
+  /// Notes that the draw just counted paints [a, b] solid, with corners of radius `round`.
+  void NoteSolid(const ImVec2& a, const ImVec2& b, float round);
+  const Box* HoleIn(const ImVec2& a, const ImVec2& b) const;
   void Walk(const engine::GameObject& o, float dim);
   void DrawImage(const engine::GameObject& o, const engine::Image& img, const engine::Rect& r, const ImVec2& a, const ImVec2& b,
                  float dim);
@@ -98,6 +112,10 @@ class UiRenderer {
   float height_ = 0;
   engine::ObjectId pressed_{};
   engine::ObjectId focused_{};
+  bool collecting_ = false;
+  std::size_t item_ = 0;
+  std::vector<Occluder> occluders_;
+  std::vector<Box> clips_;
 };
 
 }  // namespace torvane::frontend
