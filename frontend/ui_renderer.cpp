@@ -122,52 +122,16 @@ void UiRenderer::DrawWorld(const World& world, float scale, ObjectId pressed, Ob
   // Twice over: the first walk only notes where solid panels lie, so that the second leaves out
   // what a later one hides (a software rasteriser pays for every pixel, seen or not).
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  occluders_.clear();
+  occlusion_.Reset();
   for (collecting_ = true;; collecting_ = false) {
-    item_ = 0;
-    clips_.assign(1, Box{0, 0, display.x, display.y});
+    occlusion_.Begin(display.x, display.y);
     for (const GameObject* root : world.roots()) Walk(*root, 1);
     if (!collecting_) break;
   }
 }
 
 bool UiRenderer::Shows(const ImVec2& a, const ImVec2& b) {
-  const std::size_t index = item_++;
-  if (collecting_) return false;
-  const Box& c = clips_.back();
-  const Box seen{std::max(a.x, c.x0), std::max(a.y, c.y0), std::min(b.x, c.x1), std::min(b.y, c.y1)};
-  if (seen.x0 >= seen.x1 || seen.y0 >= seen.y1) return false;
-  for (const Occluder& o : occluders_)
-    if (o.item > index && seen.x0 >= o.solid.x0 && seen.y0 >= o.solid.y0 && seen.x1 <= o.solid.x1 && seen.y1 <= o.solid.y1)
-      return false;
-  return true;
-}
-
-void UiRenderer::NoteSolid(const ImVec2& a, const ImVec2& b, float round) {
-  if (!collecting_) return;
-  // Inside the anti-aliased edge and the rounded corners, to whole pixels.
-  const float inset = 0.3f * round + 1;
-  const Box& c = clips_.back();
-  const Box solid{std::max(std::ceil(a.x + inset), c.x0), std::max(std::ceil(a.y + inset), c.y0),
-                  std::min(std::floor(b.x - inset), c.x1), std::min(std::floor(b.y - inset), c.y1)};
-  if (solid.x0 < solid.x1 && solid.y0 < solid.y1) occluders_.push_back({item_ - 1, solid});
-}
-
-const UiRenderer::Box* UiRenderer::HoleIn(const ImVec2& a, const ImVec2& b) const {
-  // The largest solid panel drawn later over this rectangle, if it hides a good part of it.
-  const std::size_t index = item_ - 1;
-  const Box* best = nullptr;
-  float bestArea = 0.25f * (b.x - a.x) * (b.y - a.y);
-  for (const Occluder& o : occluders_) {
-    const Box& h = o.solid;
-    if (o.item <= index || h.x0 < a.x || h.y0 < a.y || h.x1 > b.x || h.y1 > b.y) continue;
-    const float area = (h.x1 - h.x0) * (h.y1 - h.y0);
-    if (area > bestArea) {
-      best = &h;
-      bestArea = area;
-    }
-  }
-  return best;
+  return occlusion_.Shows({a.x, a.y, b.x, b.y}) && !collecting_;
 }
 
 void UiRenderer::Walk(const GameObject& o, float dim) {
@@ -202,8 +166,7 @@ void UiRenderer::Walk(const GameObject& o, float dim) {
         const Rect vr = vp->WorldRect();
         const ImVec2 ca(vr.min.x * scale_, height_ - vr.max().y * scale_), cb(vr.max().x * scale_, height_ - vr.min.y * scale_);
         if (!collecting_) dl->PushClipRect(ca, cb, true);
-        const Box& outer = clips_.back();
-        clips_.push_back({std::max(outer.x0, ca.x), std::max(outer.y0, ca.y), std::min(outer.x1, cb.x), std::min(outer.y1, cb.y)});
+        occlusion_.PushClip({ca.x, ca.y, cb.x, cb.y});
         clipped = true;
       }
     }
@@ -213,7 +176,7 @@ void UiRenderer::Walk(const GameObject& o, float dim) {
   for (std::size_t i = 0, n = t.childCount(); i < n; ++i) Walk(t.GetChild(i)->gameObject(), dim);
   if (clipped) {
     if (!collecting_) dl->PopClipRect();
-    clips_.pop_back();
+    occlusion_.PopClip();
   }
 }
 
@@ -260,14 +223,14 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& r,
   const float round = fullScreen ? 0.0f : std::min(14.0f * scale_, std::min(w, h) * 0.22f);
   const float edge = std::max(1.0f, 1.5f * scale_) + 1;
   if (!Shows(ImVec2(a.x - edge, a.y - edge), ImVec2(b.x + edge, b.y + edge))) {
-    if (!filled && (u & IM_COL32_A_MASK) == IM_COL32_A_MASK) NoteSolid(a, b, round);
+    if (collecting_ && !filled && (u & IM_COL32_A_MASK) == IM_COL32_A_MASK) occlusion_.NoteSolid({a.x, a.y, b.x, b.y}, round);
     return;
   }
   if (!filled) {
-    const Box* hole = round < 0.5f ? HoleIn(a, b) : nullptr;
+    const std::optional<PixelBox> hole = round < 0.5f ? occlusion_.HoleIn({a.x, a.y, b.x, b.y}) : std::nullopt;
     if (hole) {
       // A dimmer under a solid window: only the frame around the window shows.
-      const Box& h0 = *hole;
+      const PixelBox& h0 = *hole;
       dl->AddRectFilled(a, ImVec2(b.x, h0.y0), u);
       dl->AddRectFilled(ImVec2(a.x, h0.y1), b, u);
       dl->AddRectFilled(ImVec2(a.x, h0.y0), ImVec2(h0.x0, h0.y1), u);

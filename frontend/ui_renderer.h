@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/object.h"
 #include "engine/ui/rect.h"
+#include "frontend/ui_renderer_occlusion.h"
 #include "frontend/ui_sprites.h"
 
 struct ImDrawList;
@@ -74,20 +75,6 @@ class UiRenderer {
   void SetTouchControlsHidden(bool hidden) { touchControlsHidden_ = hidden; }
 
  private:
-  /// A rectangle in window pixels.
-  struct Box {
-    float x0, y0, x1, y1;
-  };
-  struct Occluder {
-    std::size_t item;  // the draw it comes with, in drawing order
-    Box solid;         // the pixels it paints opaque
-  };
-  /// Counts one draw reaching over [a, b] (clipped by the scroll view it is in); whether it is
-  /// to be drawn: not while the panels are noted, nor when a later solid panel hides it.
-  bool Shows(const ImVec2& a, const ImVec2& b);
-  /// Notes that the draw just counted paints [a, b] solid, with corners of radius `round`.
-  void NoteSolid(const ImVec2& a, const ImVec2& b, float round);
-  const Box* HoleIn(const ImVec2& a, const ImVec2& b) const;
   void Walk(const engine::GameObject& o, float dim);
   void DrawImage(const engine::GameObject& o, const engine::Image& img, const engine::Rect& r, const ImVec2& a, const ImVec2& b,
                  float dim);
@@ -98,6 +85,8 @@ class UiRenderer {
                 float dim);
   void DrawSlider(const engine::Slider& slider, const engine::Rect& r, const ImVec2& a, const ImVec2& b, float dim);
   void DrawFocus(const ImVec2& a, const ImVec2& b);
+  /// Counts a draw reaching over [a, b]; whether it is to be drawn now.
+  bool Shows(const ImVec2& a, const ImVec2& b);
 
   ImGuiContext* context_ = nullptr;
   std::unique_ptr<UiFonts> fonts_;
@@ -112,10 +101,9 @@ class UiRenderer {
   float height_ = 0;
   engine::ObjectId pressed_{};
   engine::ObjectId focused_{};
+  // The first of each frame's two walks only notes where solid panels lie.
   bool collecting_ = false;
-  std::size_t item_ = 0;
-  std::vector<Occluder> occluders_;
-  std::vector<Box> clips_;
+  UiOcclusion occlusion_;
 };
 
 }  // namespace torvane::frontend
