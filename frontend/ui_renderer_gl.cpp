@@ -52,15 +52,38 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-enum class Kind { Textured, Plain, Solid };
+// A fill of one colour (a panel's inside, a dimmer) needs no colour interpolated per pixel.
+const char* kFlatVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+flat out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kFlatFs = R"(#version 330 core
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// Textured: glyphs and sprites. Plain: blended fills whose colour varies (anti-aliased edges).
+// Flat: blended fills of one colour. Solid: opaque fills of one colour, not blended.
+enum class Kind { Textured, Plain, Flat, Solid };
 
 }  // namespace
 
-UiGlBackend::UiGlBackend() : textured_(std::make_unique<GlProgram>()), plain_(std::make_unique<GlProgram>()) {
-  ok_ = textured_->Build("interface", kVs, kTexturedFs) && plain_->Build("interface plain", kPlainVs, kPlainFs);
+UiGlBackend::UiGlBackend()
+    : textured_(std::make_unique<GlProgram>()), plain_(std::make_unique<GlProgram>()), flat_(std::make_unique<GlProgram>()) {
+  ok_ = textured_->Build("interface", kVs, kTexturedFs) && plain_->Build("interface plain", kPlainVs, kPlainFs) &&
+        flat_->Build("interface flat", kFlatVs, kFlatFs);
   if (!ok_) return;
   texturedProjection_ = textured_->Uniform("uProjection");
   plainProjection_ = plain_->Uniform("uProjection");
+  flatProjection_ = flat_->Uniform("uProjection");
   textured_->Use();
   glUniform1i(textured_->Uniform("uTexture"), 0);
   glUseProgram(0);
@@ -134,24 +157,26 @@ void UiGlBackend::Render(const ImDrawData& data) {
   glUniformMatrix4fv(texturedProjection_, 1, GL_FALSE, projection);
   plain_->Use();
   glUniformMatrix4fv(plainProjection_, 1, GL_FALSE, projection);
+  flat_->Use();
+  glUniformMatrix4fv(flatProjection_, 1, GL_FALSE, projection);
   glBindVertexArray(vao_);
   glActiveTexture(GL_TEXTURE0);
 
   const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
   const auto fontId = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_));
   const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-  Kind current = Kind::Textured;
-  bool blending = true, programSet = false;
+  const GlProgram* program = nullptr;
+  bool blending = true;
   glEnable(GL_BLEND);
   ImTextureID boundTexture = nullptr;
 
   auto draw = [&](Kind kind, ImTextureID texture, unsigned first, unsigned count) {
     if (count == 0) return;
-    if (!programSet || (kind == Kind::Textured) != (current == Kind::Textured)) {
-      (kind == Kind::Textured ? textured_ : plain_)->Use();
-      programSet = true;
+    const GlProgram* wanted = kind == Kind::Textured ? textured_.get() : kind == Kind::Plain ? plain_.get() : flat_.get();
+    if (wanted != program) {
+      wanted->Use();
+      program = wanted;
     }
-    current = kind;
     if ((kind != Kind::Solid) != blending) {
       blending = kind != Kind::Solid;
       if (blending) glEnable(GL_BLEND);
@@ -196,13 +221,15 @@ void UiGlBackend::Render(const ImDrawData& data) {
       unsigned runStart = 0;
       Kind runKind = Kind::Textured;
       for (unsigned i = 0; i < cmd.ElemCount; i += 3) {
-        bool plain = true, solid = true;
+        bool plain = true;
         for (unsigned k = 0; k < 3; ++k) {
           const ImDrawVert& v = vtx[idx[i + k]];
           plain = plain && v.uv.x == white.x && v.uv.y == white.y;
-          solid = solid && (v.col & IM_COL32_A_MASK) == IM_COL32_A_MASK;
         }
-        const Kind kind = !plain ? Kind::Textured : solid ? Kind::Solid : Kind::Plain;
+        const ImU32 c0 = vtx[idx[i]].col;
+        const bool oneColour = vtx[idx[i + 1]].col == c0 && vtx[idx[i + 2]].col == c0;
+        const bool opaque = (c0 & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+        const Kind kind = !plain ? Kind::Textured : !oneColour ? Kind::Plain : opaque ? Kind::Solid : Kind::Flat;
         if (i == 0) runKind = kind;
         if (kind != runKind) {
           draw(runKind, cmd.TextureId, cmd.IdxOffset + runStart, i - runStart);
