@@ -3,7 +3,9 @@
 #include "frontend/gl.h"
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "frontend/gl_program.h"
@@ -73,6 +75,12 @@ void main() { fragColor = vColor; }
 // Textured: glyphs and sprites. Plain: blended fills whose colour varies (anti-aliased edges).
 // Flat: blended fills of one colour. Solid: opaque fills of one colour, not blended.
 enum class Kind { Textured, Plain, Flat, Solid };
+
+struct Run {
+  Kind kind;
+  unsigned first, count;  // indices into the command's
+  float area;             // pixels covered
+};
 
 }  // namespace
 
@@ -165,6 +173,7 @@ void UiGlBackend::Render(const ImDrawData& data) {
   const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
   const auto fontId = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_));
   const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  std::vector<Run> runs;
   const GlProgram* program = nullptr;
   bool blending = true;
   glEnable(GL_BLEND);
@@ -215,29 +224,38 @@ void UiGlBackend::Render(const ImDrawData& data) {
         continue;
       }
       // Split the command where its triangles change between glyphs, see-through fills and
-      // solid fills; the order stays as it was.
+      // solid fills; the order stays as it was. A draw call costs as much as some thousands of
+      // pixels, so small fills stay with the glyphs (the white pixel's read changes nothing).
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
-      unsigned runStart = 0;
-      Kind runKind = Kind::Textured;
+      runs.clear();
       for (unsigned i = 0; i < cmd.ElemCount; i += 3) {
-        bool plain = true;
-        for (unsigned k = 0; k < 3; ++k) {
-          const ImDrawVert& v = vtx[idx[i + k]];
-          plain = plain && v.uv.x == white.x && v.uv.y == white.y;
-        }
-        const ImU32 c0 = vtx[idx[i]].col;
-        const bool oneColour = vtx[idx[i + 1]].col == c0 && vtx[idx[i + 2]].col == c0;
-        const bool opaque = (c0 & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+        const ImDrawVert &v0 = vtx[idx[i]], &v1 = vtx[idx[i + 1]], &v2 = vtx[idx[i + 2]];
+        const bool plain = v0.uv.x == white.x && v0.uv.y == white.y && v1.uv.x == white.x && v1.uv.y == white.y &&
+                           v2.uv.x == white.x && v2.uv.y == white.y;
+        const bool oneColour = v1.col == v0.col && v2.col == v0.col;
+        const bool opaque = (v0.col & IM_COL32_A_MASK) == IM_COL32_A_MASK;
         const Kind kind = !plain ? Kind::Textured : !oneColour ? Kind::Plain : opaque ? Kind::Solid : Kind::Flat;
-        if (i == 0) runKind = kind;
-        if (kind != runKind) {
-          draw(runKind, cmd.TextureId, cmd.IdxOffset + runStart, i - runStart);
-          runStart = i;
-          runKind = kind;
+        const float area = std::abs((v1.pos.x - v0.pos.x) * (v2.pos.y - v0.pos.y) - (v2.pos.x - v0.pos.x) * (v1.pos.y - v0.pos.y)) / 2;
+        if (!runs.empty() && runs.back().kind == kind) {
+          runs.back().count += 3;
+          runs.back().area += area;
+        } else {
+          runs.push_back({kind, i, 3, area});
         }
       }
-      draw(runKind, cmd.TextureId, cmd.IdxOffset + runStart, cmd.ElemCount - runStart);
+      constexpr float kWorthACall = 20000;  // pixels
+      Run merged{Kind::Textured, 0, 0, 0};
+      for (const Run& run : runs) {
+        const Kind kind = run.area < kWorthACall ? Kind::Textured : run.kind;
+        if (merged.count > 0 && kind != merged.kind) {
+          draw(merged.kind, cmd.TextureId, cmd.IdxOffset + merged.first, merged.count);
+          merged.count = 0;
+        }
+        if (merged.count == 0) merged = {kind, run.first, 0, 0};
+        merged.count += run.count;
+      }
+      if (merged.count > 0) draw(merged.kind, cmd.TextureId, cmd.IdxOffset + merged.first, merged.count);
     }
   }
 
