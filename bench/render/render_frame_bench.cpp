@@ -10,7 +10,8 @@
 //   TORVANE_QUALITY=medium taskset -c 2,3 xvfb-run -a -s "-screen 0 1280x720x24" build/release/frontend/render_frame_bench
 // Besides the times, each scene reports its draw calls and triangles, and the shares of the frame
 // spent in the game (simulation), in gathering the view and the interface on the CPU, and waiting
-// for the 3D view to be shaded and rasterised (llvmpipe's share on a software renderer).
+// for the 3D view to be shaded and rasterised (llvmpipe's share on a software renderer), and the
+// interface's draw calls, triangles and the pixels it covers per window pixel (its overdraw).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
