@@ -1,6 +1,5 @@
 #include "frontend/ui_renderer.h"
 
-#include <backends/imgui_impl_opengl3.h>
 #include "frontend/gl.h"
 #include <imgui.h>
 
@@ -20,6 +19,7 @@
 #include "engine/ui/toggle.h"
 #include "frontend/input_mapper.h"
 #include "frontend/ui_fonts.h"
+#include "frontend/ui_renderer_gl.h"
 
 namespace torvane::frontend {
 
@@ -56,11 +56,8 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir, const std::filesyst
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   fonts_ = std::make_unique<UiFonts>(fontDir);
-#ifdef __EMSCRIPTEN__
-  ImGui_ImplOpenGL3_Init("#version 300 es");  // WebGL 2
-#else
-  ImGui_ImplOpenGL3_Init("#version 330 core");
-#endif
+  gl_ = std::make_unique<UiGlBackend>();
+  if (!gl_->ok()) Log::Errorf("interface: its shaders do not build on this OpenGL; nothing of it is drawn");
   if (!spriteDir.empty()) {
     if (sprites_.Load(spriteDir) == 0)
       Log::Errorf("interface: no sprites in {}; images draw as plain panels", spriteDir.string());
@@ -80,7 +77,7 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontDir, const std::filesyst
 UiRenderer::~UiRenderer() {
   ImGui::SetCurrentContext(context_);
   if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
-  ImGui_ImplOpenGL3_Shutdown();
+  gl_.reset();
   ImGui::DestroyContext(context_);
 }
 
@@ -92,7 +89,6 @@ void UiRenderer::BeginFrame(int width, int height, double deltaSeconds) {
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.DeltaTime = deltaSeconds > 0 ? static_cast<float>(deltaSeconds) : 1.0f / 60;
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   height_ = static_cast<float>(height);
 }
@@ -101,8 +97,10 @@ ImDrawList* UiRenderer::overlay() const { return ImGui::GetForegroundDrawList();
 
 void UiRenderer::EndFrame() {
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  gl_->Render(*ImGui::GetDrawData());
 }
+
+int UiRenderer::drawCalls() const { return gl_->drawCalls(); }
 
 bool UiRenderer::PointerOverElement(Vec2 point) const {
   return std::any_of(targets_.begin(), targets_.end(), [&](const Rect& r) { return r.Contains(point); });
@@ -121,7 +119,19 @@ void UiRenderer::DrawWorld(const World& world, float scale, ObjectId pressed, Ob
       Log::Errorf("interface: {}, which is not among the sprites of {}; it draws as a plain panel", m,
                   sprites_.folder().string());
   }
-  for (const GameObject* root : world.roots()) Walk(*root, 1);
+  // Twice over: the first walk only notes where solid panels lie, so that the second leaves out
+  // what a later one hides (a software rasteriser pays for every pixel, seen or not).
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  occlusion_.Reset();
+  for (collecting_ = true;; collecting_ = false) {
+    occlusion_.Begin(display.x, display.y);
+    for (const GameObject* root : world.roots()) Walk(*root, 1);
+    if (!collecting_) break;
+  }
+}
+
+bool UiRenderer::Shows(const ImVec2& a, const ImVec2& b) {
+  return occlusion_.Shows({a.x, a.y, b.x, b.y}) && !collecting_;
 }
 
 void UiRenderer::Walk(const GameObject& o, float dim) {
@@ -154,8 +164,9 @@ void UiRenderer::Walk(const GameObject& o, float dim) {
       else if (auto* scroll = dynamic_cast<ScrollRect*>(c)) {
         const RectTransform* vp = scroll->viewport ? scroll->viewport.get() : rt;
         const Rect vr = vp->WorldRect();
-        dl->PushClipRect(ImVec2(vr.min.x * scale_, height_ - vr.max().y * scale_),
-                         ImVec2(vr.max().x * scale_, height_ - vr.min.y * scale_), true);
+        const ImVec2 ca(vr.min.x * scale_, height_ - vr.max().y * scale_), cb(vr.max().x * scale_, height_ - vr.min.y * scale_);
+        if (!collecting_) dl->PushClipRect(ca, cb, true);
+        occlusion_.PushClip({ca.x, ca.y, cb.x, cb.y});
         clipped = true;
       }
     }
@@ -163,7 +174,10 @@ void UiRenderer::Walk(const GameObject& o, float dim) {
   }
   const Transform& t = o.transform();
   for (std::size_t i = 0, n = t.childCount(); i < n; ++i) Walk(t.GetChild(i)->gameObject(), dim);
-  if (clipped) dl->PopClipRect();
+  if (clipped) {
+    if (!collecting_) dl->PopClipRect();
+    occlusion_.PopClip();
+  }
 }
 
 void UiRenderer::DrawFocus(const ImVec2& a, const ImVec2& b) {
@@ -171,13 +185,15 @@ void UiRenderer::DrawFocus(const ImVec2& a, const ImVec2& b) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   const float pad = std::max(2.0f, 4 * scale_), round = std::min(16.0f * scale_, (b.y - a.y) * 0.3f);
   const ImVec2 oa(a.x - pad, a.y - pad), ob(b.x + pad, b.y + pad);
+  const float edge = std::max(3.0f, 6 * scale_);
+  if (!Shows(ImVec2(oa.x - edge, oa.y - edge), ImVec2(ob.x + edge, ob.y + edge))) return;
   dl->AddRect(oa, ob, IM_COL32(20, 24, 32, 220), round, 0, std::max(3.0f, 6 * scale_));
   dl->AddRect(oa, ob, IM_COL32(255, 214, 64, 255), round, 0, std::max(2.0f, 3.5f * scale_));
 }
 
 void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& r, const ImVec2& a, const ImVec2& b, float dim) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  if (img.raycastTarget) targets_.push_back(r);
+  if (img.raycastTarget && !collecting_) targets_.push_back(r);
   const bool pressedHere = pressed_ && o.id() == pressed_;
   const Color col = pressedHere ? Darker(img.color, 0.72f) : img.color;
   if (col.a <= 0.001f) return;
@@ -188,6 +204,10 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& r,
 
   const SpriteFrame* frame = img.sprite.empty() ? nullptr : sprites_.Find(img.sprite);
   if (frame && atlasTexture_) {
+    // Turned about its pivot, a sprite may reach past its rectangle: a whole diagonal is room enough.
+    const float turn = ScreenTurn(o);
+    const float reach = std::abs(turn) < 1e-4f ? 2.0f : std::sqrt(w * w + h * h) + 2;
+    if (!Shows(ImVec2(a.x - reach, a.y - reach), ImVec2(b.x + reach, b.y + reach))) return;
     ImVec2 pa = a, pb = b;
     if (img.preserveAspect && frame->height > 0) {
       const float aspect = static_cast<float>(frame->width) / static_cast<float>(frame->height);
@@ -195,14 +215,29 @@ void UiRenderer::DrawImage(const GameObject& o, const Image& img, const Rect& r,
       pa = ImVec2((a.x + b.x - fw) / 2, (a.y + b.y - fh) / 2);
       pb = ImVec2(pa.x + fw, pa.y + fh);
     }
-    DrawSprite(*frame, img, pa, pb, u, ScreenTurn(o), o);
+    DrawSprite(*frame, img, pa, pb, u, turn, o);
     return;
   }
 
   const bool fullScreen = w >= ImGui::GetIO().DisplaySize.x - 1 && h >= ImGui::GetIO().DisplaySize.y - 1;
   const float round = fullScreen ? 0.0f : std::min(14.0f * scale_, std::min(w, h) * 0.22f);
+  const float edge = std::max(1.0f, 1.5f * scale_) + 1;
+  if (!Shows(ImVec2(a.x - edge, a.y - edge), ImVec2(b.x + edge, b.y + edge))) {
+    if (collecting_ && !filled && (u & IM_COL32_A_MASK) == IM_COL32_A_MASK) occlusion_.NoteSolid({a.x, a.y, b.x, b.y}, round);
+    return;
+  }
   if (!filled) {
-    dl->AddRectFilled(a, b, u, round);
+    const std::optional<PixelBox> hole = round < 0.5f ? occlusion_.HoleIn({a.x, a.y, b.x, b.y}) : std::nullopt;
+    if (hole) {
+      // A dimmer under a solid window: only the frame around the window shows.
+      const PixelBox& h0 = *hole;
+      dl->AddRectFilled(a, ImVec2(b.x, h0.y0), u);
+      dl->AddRectFilled(ImVec2(a.x, h0.y1), b, u);
+      dl->AddRectFilled(ImVec2(a.x, h0.y0), ImVec2(h0.x0, h0.y1), u);
+      dl->AddRectFilled(ImVec2(h0.x1, h0.y0), ImVec2(b.x, h0.y1), u);
+    } else {
+      dl->AddRectFilled(a, b, u, round);
+    }
     // Pale see-through controls get a faint edge so they still read over snow and sky.
     if (!fullScreen && col.a < 0.6f && col.r + col.g + col.b > 2.2f)
       dl->AddRect(a, b, ToImColor({0, 0, 0, 0.22f}, dim), round, 0, std::max(1.0f, 1.5f * scale_));
@@ -310,8 +345,9 @@ void UiRenderer::DrawSprite(const SpriteFrame& frame, const Image& img, const Im
 void UiRenderer::DrawText(const GameObject& o, const Text& text, const Rect& r, const ImVec2& a, const ImVec2& b, float dim) {
   if (text.text.empty() || text.color.a <= 0.001f) return;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  if (text.raycastTarget) targets_.push_back(r);
+  if (text.raycastTarget && !collecting_) targets_.push_back(r);
   const float w = b.x - a.x, h = b.y - a.y;
+  if (!collecting_) texts_.push_back({o.Path(), text.text, a.x, a.y, w, h, text.color});
   const bool bold = text.fontStyle == Text::FontStyle::Bold || text.fontStyle == Text::FontStyle::BoldAndItalic;
   const TextLayout layout = fonts_->Layout(text.text, text.fontSize, bold, w, scale_);
   const int align = static_cast<int>(text.alignment);
@@ -320,21 +356,31 @@ void UiRenderer::DrawText(const GameObject& o, const Text& text, const Rect& r, 
   const ImU32 u = ToImColor(text.color, dim);
   const ImU32 shadow = ToImColor(Color{0, 0, 0, text.color.a * 0.45f}, 1);
   const float off = std::max(1.0f, layout.pixels / 22);
+  // Lines may spill past the box; glyphs a little past their advance.
+  float left = b.x, right = a.x;
+  for (const TextLine& l : layout.lines) {
+    const float x = col == 0 ? a.x : col == 1 ? (a.x + b.x - l.width) / 2 : b.x - l.width;
+    left = std::min(left, x);
+    right = std::max(right, x + l.width);
+  }
+  const float margin = off + 2 + layout.pixels * 0.25f;
+  if (!Shows(ImVec2(left - margin, y - margin), ImVec2(right + margin, y + layout.height() + margin))) return;
   for (const TextLine& l : layout.lines) {
     const float x = col == 0 ? a.x : col == 1 ? (a.x + b.x - l.width) / 2 : b.x - l.width;
     dl->AddText(layout.font, layout.pixels, ImVec2(x + off, y + off), shadow, l.begin, l.end);
     dl->AddText(layout.font, layout.pixels, ImVec2(x, y), u, l.begin, l.end);
     y += layout.lineHeight;
   }
-  texts_.push_back({o.Path(), text.text, a.x, a.y, w, h, text.color});
 }
 
 void UiRenderer::DrawSlider(const Slider& slider, const Rect& r, const ImVec2& a, const ImVec2& b, float dim) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   const float w = b.x - a.x, h = b.y - a.y;
   const float f = slider.normalizedValue();
-  if (slider.interactable) targets_.push_back(r);
+  if (slider.interactable && !collecting_) targets_.push_back(r);
   const float th = std::max(4.0f, h * 0.35f);
+  const float reach = std::max(th, h) * 2 + 2;  // the knob or the riding car
+  if (!Shows(ImVec2(a.x - reach, a.y - reach), ImVec2(b.x + reach, b.y + reach))) return;
   const ImVec2 ta(a.x, (a.y + b.y - th) / 2), tb(b.x, (a.y + b.y + th) / 2);
   dl->AddRectFilled(ta, tb, ToImColor({0.1f, 0.12f, 0.16f, 0.85f}, dim), th / 2);
   if (f > 0) dl->AddRectFilled(ta, ImVec2(ta.x + w * f, tb.y), ToImColor({0.3f, 0.75f, 1.0f, 1}, dim), th / 2);

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/object.h"
 #include "engine/ui/rect.h"
+#include "frontend/ui_renderer_occlusion.h"
 #include "frontend/ui_sprites.h"
 
 struct ImDrawList;
@@ -25,6 +26,7 @@ class World;
 namespace torvane::frontend {
 
 class UiFonts;
+class UiGlBackend;
 
 /// A label as it was drawn, in window pixels from the top-left corner (for screenshot checks).
 struct DrawnText {
@@ -39,7 +41,7 @@ struct DrawnText {
 /// without one), text labels in DejaVu Sans, sliders, buttons with pressed and disabled looks,
 /// the focused control's outline, and scroll views clipped to their viewports. Interface units
 /// are scaled to window pixels by `scale`; later objects in hierarchy order are drawn over
-/// earlier ones.
+/// earlier ones, and what a later solid panel wholly hides is not drawn at all.
 class UiRenderer {
  public:
   /// Needs a current GL context; fonts come from `fontDir` (DejaVuSans.ttf, DejaVuSans-Bold.ttf),
@@ -57,6 +59,8 @@ class UiRenderer {
   void DrawWorld(const engine::World& world, float scale, engine::ObjectId pressed, engine::ObjectId focused = {});
   /// Sends the frame's draw lists to OpenGL.
   void EndFrame();
+  /// The draw calls the last frame's interface took.
+  int drawCalls() const;
 
   /// The list under the interface's overlay (adverts draw here, over everything).
   ImDrawList* overlay() const;
@@ -81,9 +85,12 @@ class UiRenderer {
                 float dim);
   void DrawSlider(const engine::Slider& slider, const engine::Rect& r, const ImVec2& a, const ImVec2& b, float dim);
   void DrawFocus(const ImVec2& a, const ImVec2& b);
+  /// Counts a draw reaching over [a, b]; whether it is to be drawn now.
+  bool Shows(const ImVec2& a, const ImVec2& b);
 
   ImGuiContext* context_ = nullptr;
   std::unique_ptr<UiFonts> fonts_;
+  std::unique_ptr<UiGlBackend> gl_;
   SpriteAtlas sprites_;
   unsigned atlasTexture_ = 0;
   int checkedScenes_ = -1;
@@ -94,6 +101,9 @@ class UiRenderer {
   float height_ = 0;
   engine::ObjectId pressed_{};
   engine::ObjectId focused_{};
+  // The first of each frame's two walks only notes where solid panels lie.
+  bool collecting_ = false;
+  UiOcclusion occlusion_;
 };
 
 }  // namespace torvane::frontend

@@ -10,10 +10,12 @@
 //   TORVANE_QUALITY=medium taskset -c 2,3 xvfb-run -a -s "-screen 0 1280x720x24" build/release/frontend/render_frame_bench
 // Besides the times, each scene reports its draw calls and triangles, and the shares of the frame
 // spent in the game (simulation), in gathering the view and the interface on the CPU, and waiting
-// for the 3D view to be shaded and rasterised (llvmpipe's share on a software renderer).
+// for the 3D view to be shaded and rasterised (llvmpipe's share on a software renderer), and the
+// interface's draw calls, triangles and the pixels it covers per window pixel (its overdraw).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,6 +91,40 @@ double ProcessCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+/// What the interface's last frame asked of the rasteriser: triangles and the
+/// pixels its triangles cover (a pixel under three panels counts three times).
+struct UiLoad {
+  int calls = 0;
+  long long triangles = 0;
+  double pixels = 0;
+};
+
+UiLoad MeasureUi() {
+  UiLoad load;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return load;
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+      load.triangles += cmd.ElemCount / 3;
+      const ImVec4 clip = cmd.ClipRect;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + i;
+        const ImVec2 p0 = list->VtxBuffer[cmd.VtxOffset + idx[0]].pos, p1 = list->VtxBuffer[cmd.VtxOffset + idx[1]].pos,
+                     p2 = list->VtxBuffer[cmd.VtxOffset + idx[2]].pos;
+        const double area = std::abs((p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y)) / 2;
+        // Clipped roughly: a triangle wholly outside its clip rectangle covers nothing.
+        if (std::max({p0.x, p1.x, p2.x}) < clip.x || std::min({p0.x, p1.x, p2.x}) > clip.z ||
+            std::max({p0.y, p1.y, p2.y}) < clip.y || std::min({p0.y, p1.y, p2.y}) > clip.w)
+          continue;
+        load.pixels += area;
+      }
+    }
+  }
+  return load;
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void Report(benchmark::State& state, std::vector<double> frames, std::vector<double> cpu) {
@@ -155,6 +191,7 @@ void BM_Scene(benchmark::State& state, const std::string& scene, int sceneryCopi
   std::vector<double> frames, cpu, game, view3d, ui;
   int drawn = 0, culled = 0, calls = 0;
   long long triangles = 0;
+  UiLoad uiLoad;
   int frameNo = 0;
   auto frame = [&](bool measure) {
     const auto t0 = Clock::now();
@@ -186,6 +223,8 @@ void BM_Scene(benchmark::State& state, const std::string& scene, int sceneryCopi
     culled = view.meshesCulled;
     calls = renderer.drawCalls();
     triangles = renderer.triangles();
+    uiLoad = MeasureUi();
+    uiLoad.calls = d.ui->drawCalls();
   };
   int props = 0;
   frame(false);  // the scene loads
@@ -223,6 +262,9 @@ void BM_Scene(benchmark::State& state, const std::string& scene, int sceneryCopi
   state.counters["meshes_drawn"] = drawn;
   state.counters["meshes_culled"] = culled;
   state.counters["draw_calls"] = calls;
+  state.counters["ui_draw_calls"] = uiLoad.calls;
+  state.counters["ui_triangles"] = static_cast<double>(uiLoad.triangles);
+  state.counters["ui_pixels_per_window_pixel"] = uiLoad.pixels / (kWidth * kHeight);
   state.counters["scenery_props"] = props;
   state.counters["merged_props"] = static_cast<double>(collector.statics().memberCount());
   state.counters["resolution_scale"] = renderer.quality().resolutionScale;
