@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_host.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 

@@ -22,6 +22,7 @@
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/sqlite_preferences.h"
+#include "engine/scene/project_tags.h"
 #include "engine/scene/tag.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"

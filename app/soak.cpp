@@ -12,7 +12,7 @@
 
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/world.h"
 #include "game/foundation/career_levels.h"
 #include "platform/vehicles/vehicle_ai_driver.h"

@@ -1,4 +1,4 @@
-// What rests costs nothing: the menu's steady frame, sleeping cars and bodies, statics woken late.
+// What rests should cost nothing: the menu's steady frame, sleeping cars, sleeping bodies and their triggers.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -11,18 +11,16 @@
 #include "engine/log/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/bullet_access.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
-#include "engine/ui/button.h"
-#include "engine/ui/event_system.h"
-#include "game/rewards/daily_reward_calendar.h"
-#include "platform/vehicles/vehicle_controller.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
+#include "engine/ui/button.h"
+#include "game/rewards/daily_reward_calendar.h"
 #include "platform/ads/ad_network.h"
 #include "platform/http/http_client.h"
+#include "platform/vehicles/vehicle_controller.h"
 
 #include "bench/counting_allocator.h"
 #include "bench/bench_main.h"

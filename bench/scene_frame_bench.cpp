@@ -14,6 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/scene/frame_profile.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "platform/ads/ad_network.h"

@@ -10,8 +10,8 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "engine/reflect/type_info.h"
-#include "engine/reflect/value.h"
+#include "engine/registry/type_info.h"
+#include "engine/registry/value.h"
 #include "engine/ui/persistent_calls.h"
 
 namespace torvane::frontend {

@@ -207,7 +207,7 @@ const char* kUpscaleFs = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uView;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(uView, vUv).rgb, 1.0); }
+void main() { fragColor = texture(uView, vUv); }
 )";
 
 const char* kShadowVs = R"(#version 330 core
@@ -299,6 +299,21 @@ void Uniform3(const GlProgram& p, const char* name, const Vec3& v) { Uniform3(p.
 
 void SetMatrix(int location, const glm::mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
 void SetMatrix(const GlProgram& p, const char* name, const glm::mat4& m) { SetMatrix(p.Uniform(name), m); }
+
+/// The six planes of a view volume, pointing inward.
+std::array<Vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  const Vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]}, r1{m[0][1], m[1][1], m[2][1], m[3][1]},
+      r2{m[0][2], m[1][2], m[2][2], m[3][2]}, r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+  std::array<Vec4, 6> p{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (auto& q : p) q /= std::max(glm::length(Vec3(q)), 1e-12f);
+  return p;
+}
+
+bool SphereInside(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
+  for (const auto& p : planes)
+    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+  return true;
+}
 
 void SetInstanceAttributes(std::size_t offset) {
   for (int c = 0; c < 4; ++c)
@@ -484,8 +499,13 @@ bool SceneRenderer::EnsureTarget(Target& t, int width, int height, bool color) {
     if (!t.color) glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // One level, clamped: a repeating texture of any size costs the software renderer a division
+    // a texel, and the stretch over the window reads every pixel of it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
   }
   if (!t.depth) glGenTextures(1, &t.depth);
@@ -602,11 +622,48 @@ SceneRenderer::GpuMesh SceneRenderer::UploadRenderMesh(const engine::RenderMesh&
   return gpu;
 }
 
+engine::RenderMesh SceneRenderer::Chunked(const engine::RenderMesh& mesh, std::vector<MeshChunk>& chunks) {
+  constexpr int kSide = 8;
+  chunks.clear();
+  engine::RenderMesh out = mesh;
+  if (mesh.positions.empty() || mesh.indices.size() < 3) return out;
+  Vec3 lo = mesh.positions[0], hi = lo;
+  for (const Vec3& p : mesh.positions) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const float sx = std::max(hi.x - lo.x, 1e-3f) / kSide, sz = std::max(hi.z - lo.z, 1e-3f) / kSide;
+  std::vector<std::vector<std::uint32_t>> cells(kSide * kSide);
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+    if (a >= mesh.positions.size() || b >= mesh.positions.size() || c >= mesh.positions.size()) continue;
+    const Vec3 centre = (mesh.positions[a] + mesh.positions[b] + mesh.positions[c]) / 3.0f;
+    const int cx = std::clamp(static_cast<int>((centre.x - lo.x) / sx), 0, kSide - 1),
+              cz = std::clamp(static_cast<int>((centre.z - lo.z) / sz), 0, kSide - 1);
+    cells[static_cast<std::size_t>(cz * kSide + cx)].insert(cells[static_cast<std::size_t>(cz * kSide + cx)].end(), {a, b, c});
+  }
+  out.indices.clear();
+  for (const auto& cell : cells) {
+    if (cell.empty()) continue;
+    MeshChunk chunk;
+    chunk.first = static_cast<int>(out.indices.size());
+    chunk.count = static_cast<int>(cell.size());
+    chunk.min = chunk.max = mesh.positions[cell[0]];
+    for (std::uint32_t i : cell) {
+      chunk.min = glm::min(chunk.min, mesh.positions[i]);
+      chunk.max = glm::max(chunk.max, mesh.positions[i]);
+    }
+    out.indices.insert(out.indices.end(), cell.begin(), cell.end());
+    chunks.push_back(chunk);
+  }
+  return out;
+}
+
 const SceneRenderer::GpuMesh& SceneRenderer::OwnMeshOnGpu(const engine::RenderMesh& mesh) {
   OwnGpuMesh& own = ownMeshes_[&mesh];
   if (own.revision != mesh.revision || own.mesh.vao == 0) {
     if (own.mesh.vao) Drop(own.mesh);
-    own.mesh = UploadRenderMesh(mesh);
+    own.mesh = UploadRenderMesh(Chunked(mesh, own.chunks));
     own.revision = mesh.revision;
     // The ground texture is laid in tiles of a fixed size, whatever span the mesh's uvs cover.
     constexpr float kGroundTile = 6;
@@ -704,7 +761,7 @@ void SceneRenderer::DrawStatics(const SceneView& view, const std::vector<StaticD
 }
 
 void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows,
-                                  float fogDensity) {
+                                  float fogDensity, bool mapOnly) {
   if (view.ownMeshes.empty()) return;
   if (shadows) {
     glActiveTexture(GL_TEXTURE1);
@@ -720,13 +777,41 @@ void SceneRenderer::DrawOwnMeshes(const SceneView& view, const glm::mat4& viewPr
   }
   UseMeshProgram(meshPrograms_[(ground ? 1u : 0u) + (shadows ? 2u : 0u)], view, viewProj, eye, fogDensity, NearestLights(view));
   glDisable(GL_CULL_FACE);
+  const auto planes = FrustumPlanes(viewProj);
   for (std::size_t i = 0; i < view.ownMeshes.size(); ++i) {
+    if (mapOnly && !view.ownMeshes[i].mesh->onMap) continue;
     const GpuMesh& mesh = OwnMeshOnGpu(*view.ownMeshes[i].mesh);
+    const OwnGpuMesh& own = ownMeshes_[view.ownMeshes[i].mesh];
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     SetInstanceAttributes(ownOffset_ + i * sizeof(MeshInstance));
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
-    Count(mesh, 1);
+    // Only the chunks in view, neighbouring runs of the index buffer drawn as one.
+    const glm::mat4& model = view.ownMeshes[i].model;
+    int runFirst = 0, runCount = 0;
+    auto flush = [&] {
+      if (runCount == 0) return;
+      glDrawElementsInstanced(GL_TRIANGLES, runCount, GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(static_cast<std::size_t>(runFirst) * sizeof(std::uint32_t)), 1);
+      ++drawCalls_;
+      triangles_ += runCount / 3;
+      runCount = 0;
+    };
+    for (const auto& c : own.chunks) {
+      const Vec3 centre(model * Vec4((c.min + c.max) * 0.5f, 1));
+      const float radius = glm::length(Vec3(model * Vec4(c.max - c.min, 0))) * 0.5f;
+      if (!SphereInside(planes, centre, radius)) {
+        flush();
+        continue;
+      }
+      if (runCount > 0 && runFirst + runCount == c.first) {
+        runCount += c.count;
+      } else {
+        flush();
+        runFirst = c.first;
+        runCount = c.count;
+      }
+    }
+    flush();
   }
   glBindSampler(0, 0);
 }
@@ -879,6 +964,7 @@ void SceneRenderer::MinimapPass(const SceneView& view, const RenderPass& pass, i
   // From high above, the haze would cover the whole map.
   // The roads over the ground's colour: the terrain's own triangles would cost more than the map shows of them.
   DrawBatches(view, view.mapBatches, mapOffsets_, pass.projection * pass.view, pass.eye, false, false, 0);
+  DrawOwnMeshes(view, pass.projection * pass.view, pass.eye, false, 0, /*mapOnly=*/true);
   if (!view.mapMarkers.empty()) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

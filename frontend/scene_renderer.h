@@ -39,6 +39,15 @@ class SceneRenderer {
   int drawCalls() const { return drawCalls_; }
   long long triangles() const { return triangles_; }
 
+  /// A run of a mesh's index buffer holding one square chunk of its triangles, with the chunk's
+  /// bounds in the mesh's frame: a frame draws only the chunks in view.
+  struct MeshChunk {
+    int first = 0, count = 0;
+    engine::Vec3 min{0}, max{0};
+  };
+  /// The mesh's triangles grouped by chunk of ground (OwnGpuMesh::Chunk), in the order uploaded.
+  static engine::RenderMesh Chunked(const engine::RenderMesh& mesh, std::vector<MeshChunk>& chunks);
+
  private:
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0, cbo = 0;  // cbo: per-vertex colours, when the mesh has them
@@ -90,7 +99,8 @@ class SceneRenderer {
   const GpuMesh& OwnMeshOnGpu(const engine::RenderMesh& mesh);
   void DropUnusedOwnMeshes(const SceneView& view);
   /// The view's own meshes (terrain), opaque and seen from both sides.
-  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity);
+  void DrawOwnMeshes(const SceneView& view, const glm::mat4& viewProj, engine::Vec3 eye, bool shadows, float fogDensity,
+                     bool mapOnly = false);
   void DrawShadows(const SceneView& view);
   void DrawLines(const SceneView& view);
   void DrawParticles(const SceneView& view);
@@ -123,6 +133,7 @@ class SceneRenderer {
     GpuMesh mesh;
     /// How many times the ground texture repeats over one unit of the mesh's uvs (a tile of kGroundTile metres).
     float tiles = 1;
+    std::vector<MeshChunk> chunks;
   };
   std::unordered_map<const engine::RenderMesh*, OwnGpuMesh> ownMeshes_;
   struct StaticGpuMesh {

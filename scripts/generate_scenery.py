@@ -44,6 +44,17 @@ def mesh(name, shape, size, color, pos, rot=None, material=None):
     return o
 
 
+def solid(o, size, navigation=False):
+    """A prop a car cannot drive through: a box collider (no body, so it joins the ground's static
+    patch) a little inside the drawn shape, so that grazing a round trunk or stone looks fair.
+    Buildings also cut their footprint out of the navigation mesh, so paths go round them."""
+    fields = {"size": [round(v, 2) for v in size]}
+    if navigation:
+        fields["navigationStatic"] = True
+    o["components"].append({"type": "BoxCollider", "fields": fields})
+    return o
+
+
 def group(name, pos, children, yaw=0.0):
     return {"name": name, "position": [round(v, 2) for v in pos], "rotation": [0, round(yaw, 1), 0],
             "children": children}
@@ -66,7 +77,7 @@ def belt_points(rng, count, spacing):
 
 def pine(rng, i, x, z, snowy):
     h = rng.uniform(9, 15)
-    kids = [mesh("Trunk", "Cylinder", [0.9, h * 0.35, 0.9], "#5d4030", [0, h * 0.17, 0])]
+    kids = [solid(mesh("Trunk", "Cylinder", [0.9, h * 0.35, 0.9], "#5d4030", [0, h * 0.17, 0]), [0.7, h * 0.35, 0.7])]
     for k, (w, y) in enumerate(((h * 0.55, h * 0.42), (h * 0.42, h * 0.62), (h * 0.26, h * 0.8))):
         kids.append(mesh(f"Needles{k}", "Sphere", [w, h * 0.34, w], "#24513a", [0, y, 0]))
     if snowy:
@@ -78,7 +89,7 @@ def leafy(rng, i, x, z):
     h = rng.uniform(7, 11)
     crown = rng.choice(["#3f7d2f", "#4c8a34", "#35692a", "#5a8f3a"])
     return group(f"Tree{i:03d}", [x, 0, z], [
-        mesh("Trunk", "Cylinder", [0.9, h * 0.55, 0.9], "#6b4a33", [0, h * 0.27, 0]),
+        solid(mesh("Trunk", "Cylinder", [0.9, h * 0.55, 0.9], "#6b4a33", [0, h * 0.27, 0]), [0.7, h * 0.55, 0.7]),
         mesh("Crown", "Sphere", [h * 0.75, h * 0.6, h * 0.75], crown, [0, h * 0.7, 0]),
         mesh("Crown2", "Sphere", [h * 0.5, h * 0.45, h * 0.5], crown, [h * 0.2, h * 0.9, h * 0.1]),
     ], rng.uniform(0, 360))
@@ -87,7 +98,7 @@ def leafy(rng, i, x, z):
 def cactus(rng, i, x, z):
     h = rng.uniform(4, 7)
     green = "#5f8f43"
-    kids = [mesh("Stem", "Capsule", [0.9, h, 0.9], green, [0, h / 2, 0])]
+    kids = [solid(mesh("Stem", "Capsule", [0.9, h, 0.9], green, [0, h / 2, 0]), [0.7, h, 0.7])]
     for side in (-1, 1):
         if rng.random() < 0.8:
             y = rng.uniform(h * 0.35, h * 0.6)
@@ -99,7 +110,7 @@ def cactus(rng, i, x, z):
 def rock(rng, i, x, z, color):
     s = rng.uniform(2, 6)
     return group(f"Rock{i:03d}", [x, 0, z], [
-        mesh("Stone", "Sphere", [s * 1.3, s * 0.7, s], color, [0, s * 0.2, 0]),
+        solid(mesh("Stone", "Sphere", [s * 1.3, s * 0.7, s], color, [0, s * 0.2, 0]), [s * 0.95, s * 0.5, s * 0.72]),
         mesh("Stone2", "Sphere", [s * 0.7, s * 0.5, s * 0.8], color, [s * 0.5, s * 0.1, s * 0.3]),
     ], rng.uniform(0, 360))
 
@@ -113,7 +124,8 @@ def mound(rng, i, x, z, color, name):
 def house(rng, i, x, z, wall, roof, tall=False):
     w, d = rng.uniform(8, 14), rng.uniform(8, 12)
     h = rng.uniform(14, 40) if tall else rng.uniform(4, 6)
-    kids = [mesh("Walls", "Box", [w, h, d], wall, [0, h / 2, 0], material="facade_" + wall[1:] if tall else None),
+    kids = [solid(mesh("Walls", "Box", [w, h, d], wall, [0, h / 2, 0], material="facade_" + wall[1:] if tall else None),
+                  [w, h, d], navigation=True),
             mesh("Door", "Box", [1.6, 2.4, 0.1], "#4e342e", [0, 1.2, d / 2 + 0.05])]
     if tall:
         kids.append(mesh("Roof", "Box", [w + 0.6, 0.6, d + 0.6], roof, [0, h + 0.3, 0]))
@@ -311,7 +323,7 @@ def facing_road(scene, p):
 def parked_car(rng, i, x, z, yaw):
     colour = rng.choice(["#c62828", "#1565c0", "#f9a825", "#eceff1", "#37474f", "#2e7d32"])
     return group(f"ParkedCar{i:03d}", [x, 0, z], [
-        mesh("Body", "Box", [1.9, 0.8, 4.3], colour, [0, 0.6, 0]),
+        solid(mesh("Body", "Box", [1.9, 0.8, 4.3], colour, [0, 0.6, 0]), [1.9, 1.2, 4.3]),
         mesh("Cabin", "Box", [1.7, 0.6, 2.2], "#9fc6e8", [0, 1.3, -0.2]),
     ], yaw)
 

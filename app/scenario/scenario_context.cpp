@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "app/game_host.h"
+#include "engine/scene/project_tags.h"
 #include "engine/scene/world.h"
 
 namespace torvane::app {

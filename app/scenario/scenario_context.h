@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/scenario/scenario_lexer.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 
 namespace torvane::engine {
 class Component;

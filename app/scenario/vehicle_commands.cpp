@@ -5,6 +5,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/contact_dispatch.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/project_tags.h"
 #include "engine/scene/world.h"
 #include "platform/vehicles/vehicle_controller.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/value.h"
+#include "engine/registry/value.h"
 
 namespace torvane::engine {
 

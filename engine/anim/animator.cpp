@@ -7,7 +7,7 @@
 
 #include "engine/anim/animation_timelines.h"
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/world.h"
 
 namespace torvane::engine {

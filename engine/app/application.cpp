@@ -1,6 +1,6 @@
 #include "engine/app/application.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "engine/app/system_info.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include "engine/reflect/type_builder.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/device_clock.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "engine/core/main_thread.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include <mutex>
 #include <vector>

@@ -18,6 +18,9 @@ std::size_t NextRunValueKey() {
   static std::atomic<std::size_t> next{0};
   return next++;
 }
+void* CurrentRunValue(std::size_t key, const std::function<std::shared_ptr<void>()>& make) {
+  return RunContext::Current().ValueSlot(key, make);
+}
 std::string ReadableTypeName(const std::type_info& type) {
   int status = 0;
   char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);

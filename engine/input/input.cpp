@@ -1,6 +1,6 @@
 #include "engine/input/input.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include <algorithm>
 #include <array>

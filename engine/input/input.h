@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 #include "engine/input/input_bindings.h"
 #include "engine/input/key.h"
 #include "engine/input/touch.h"

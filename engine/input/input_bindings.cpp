@@ -9,7 +9,7 @@
 
 #include "engine/core/asset_file.h"
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scenefile/binding_check.h"
 
 namespace torvane::engine {

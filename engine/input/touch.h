@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 
 namespace torvane::engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 #include "engine/nav/nav_path.h"
 
 namespace torvane::engine {

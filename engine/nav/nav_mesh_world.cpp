@@ -8,7 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_mesh_cache.h"
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 
 namespace torvane::engine {
 

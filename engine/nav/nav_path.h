@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 
 namespace torvane::engine {
 

@@ -18,7 +18,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/core/math.h"
+#include "engine/core/quaternion.h"
 
 namespace torvane::engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 

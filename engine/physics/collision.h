@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 #include "engine/scene/game_object.h"
 
 namespace torvane::engine {

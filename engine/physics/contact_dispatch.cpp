@@ -5,7 +5,7 @@
 
 #include "engine/log/log.h"
 #include "engine/physics/collision.h"
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace torvane::engine {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace torvane::engine {

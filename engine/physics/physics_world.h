@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
 

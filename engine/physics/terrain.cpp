@@ -122,6 +122,7 @@ Vec3 RightOf(Vec3 along) {
 void RoadStrip::Rebuild() {
   mesh_ = RenderMesh{};
   mesh_.color = color;
+  mesh_.onMap = true;
   if (widths.empty() || std::any_of(points.begin(), points.end(), [](Vec3 p) {
         return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
       })) {

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 

@@ -2,10 +2,15 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/core/run_context.h"
 #include "engine/reflect/field_traits.h"
 
 namespace torvane::engine {
+
+// Complete in engine/core/run_value.h, which a class with class-wide values includes already.
+template <class T>
+class RunValue;
+template <class H>
+class RunHandle;
 
 /// Declares a component class's fields and operations; used once per class from its
 /// registration function.

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 
 namespace torvane::engine {
 

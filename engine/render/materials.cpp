@@ -2,7 +2,7 @@
 
 #include "engine/core/asset_file.h"
 #include "engine/core/asset_folder.h"
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include <map>
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 
 namespace torvane::engine {
 

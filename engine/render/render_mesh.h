@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/vector.h"
 
 namespace torvane::engine {
 
@@ -18,6 +18,8 @@ struct RenderMesh {
   std::vector<Color> colors;
   Color color{0.8f, 0.8f, 0.8f, 1};
   std::uint64_t revision = 0;
+  /// Drawn on the minimap as well (roads); the ground is left to the map's background colour.
+  bool onMap = false;
 };
 
 /// A component with a RenderMesh of its own (terrain): the front end draws it at the object.

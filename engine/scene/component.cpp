@@ -3,7 +3,8 @@
 #include <unordered_map>
 
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
+#include "engine/scene/routine.h"
 #include "engine/scene/world.h"
 
 namespace torvane::engine {

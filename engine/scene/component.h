@@ -3,13 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/routine.h"
 #include "engine/scene/game_object.h"
 
 namespace torvane::engine {
 
 class Collider;
+class Routine;
 struct Collision;
+struct RoutineHandle;
 
 /// A component on a scene object, with the lifecycle callbacks the world calls.
 class Component : public Object {

@@ -5,10 +5,9 @@
 #include <iosfwd>
 #include <vector>
 
-namespace torvane::engine {
+#include "engine/scene/frame_share.h"
 
-/// The parts a profiled frame's time is divided into.
-enum class FrameShare : std::uint8_t { Physics, Logic, Rest };
+namespace torvane::engine {
 
 /// Frame times and where they went, gathered by World::RunFrame while set on the world, and a
 /// summary for people: frame time percentiles and the share of physics, game logic and the rest,

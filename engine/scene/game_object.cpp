@@ -1,4 +1,5 @@
 #include "engine/scene/game_object.h"
+#include "engine/registry/type_info.h"
 
 #include <algorithm>
 

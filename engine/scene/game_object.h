@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.h"
-#include "engine/scene/frame_callback.h"
+#include "engine/core/quaternion.h"
+#include "engine/registry/frame_callback.h"
 #include "engine/scene/object.h"
 #include "engine/scene/tag.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Template members of GameObject that need TypeOf and the component class.
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_of.h"
 
 namespace torvane::engine {
 

@@ -1,18 +1,10 @@
 #pragma once
-#include <compare>
 #include <cstddef>
-#include <cstdint>
 #include <type_traits>
 
-namespace torvane::engine {
+#include "engine/core/object_id.h"
 
-/// Identity of a scene object or component: a slot and the generation it was issued in.
-struct ObjectId {
-  std::uint32_t slot = 0;
-  std::uint32_t generation = 0;  // 0 never names a live object
-  bool operator==(const ObjectId&) const = default;
-  explicit operator bool() const { return generation != 0; }
-};
+namespace torvane::engine {
 
 /// Base of scene objects and components: anything a handle can name.
 class Object {
@@ -66,7 +58,7 @@ class Ref {
 
 /// A class-wide instance reference of a component class (`instance`, `Instance`, ...): lives
 /// for one run and reads as null once its object is destroyed.
-/// (Complete in engine/core/run_context.h, which the units that reach the instance include.)
+/// (Complete in engine/core/run_value.h, which the units that reach the instance include.)
 template <class H>
 class RunHandle;
 template <class T>

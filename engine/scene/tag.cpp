@@ -1,4 +1,4 @@
-#include "engine/scene/tag.h"
+#include "engine/scene/project_tags.h"
 
 #include <deque>
 #include <mutex>

@@ -5,8 +5,10 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
+#include "engine/scene/frame_profile.h"
 #include "engine/scene/object_table.h"
+#include "engine/scene/routine.h"
 
 namespace torvane::engine {
 namespace detail {
@@ -23,6 +25,13 @@ std::int64_t FrameNow() {
   return w ? w->frameCount() : 0;
 }
 }  // namespace detail
+
+struct World::RoutineEntry {
+  std::uint64_t id;
+  ObjectId owner;
+  Routine routine;
+  bool stopped = false;
+};
 
 // A world belongs to the run it was made in; a second world of the same run (a test's) stands
 // in for the first until it goes.

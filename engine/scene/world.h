@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/routine.h"
 #include "engine/scene/component.h"
-#include "engine/scene/frame_profile.h"
+#include "engine/scene/frame_share.h"
 #include "engine/scene/game_object.h"
 
 namespace torvane::engine {
 
 struct OpInfo;
 
+class FrameProfile;
+class Routine;
 class RunContext;
+struct RoutineHandle;
 
 /// A subsystem that runs at fixed points of the world's frame (physics, navigation, tweens).
 class FrameSystem {
@@ -165,12 +167,7 @@ class World {
     std::uint64_t seq;
     bool cancelled;
   };
-  struct RoutineEntry {
-    std::uint64_t id;
-    ObjectId owner;
-    Routine routine;
-    bool stopped = false;
-  };
+  struct RoutineEntry;
   struct PendingDestroy {
     ObjectId id;
     double due;  // scaled time

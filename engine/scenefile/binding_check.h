@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 
 namespace torvane::engine {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math.h"
-#include "engine/reflect/type_info.h"
+#include "engine/core/quaternion.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/tag.h"
 
 namespace torvane::engine {

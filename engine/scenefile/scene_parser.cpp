@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/scene/project_tags.h"
 #include "engine/scenefile/binding_check.h"
 #include "engine/scenefile/json_tree.h"
 

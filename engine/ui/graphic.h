@@ -15,6 +15,8 @@ class Graphic : public Component {
   /// The element's rectangle, or null when its object has no RectTransform.
   RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }
 
+  /// List and unlist the element among the pointer's targets (RaycastTargets); a subclass that
+  /// overrides them calls these.
   void OnEnable() override;
   void OnDisable() override;
 

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 
 namespace torvane::engine {
 namespace {

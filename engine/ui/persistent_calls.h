@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/registry/value.h"
 #include "engine/scene/component.h"
 
 namespace torvane::engine {

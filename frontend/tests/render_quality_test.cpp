@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
 
 #include "frontend/primitive_meshes.h"
+#include "frontend/scene_renderer.h"
 
 namespace torvane::frontend {
 namespace {
@@ -55,6 +59,40 @@ TEST(PlaneGridTest, APlaneIsDividedAlongItsLengthAndNotAcrossANarrowSide) {
     EXPECT_FLOAT_EQ(hi, 0.5f);
     for (std::uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size());
   }
+}
+
+TEST(GroundChunksTest, EveryTriangleLandsInExactlyOneChunkThatHoldsIt) {
+  // A 9 x 5 sample grid of hills, 160 m by 80 m, off the origin.
+  engine::RenderMesh mesh;
+  constexpr int nx = 9, nz = 5;
+  for (int z = 0; z < nz; ++z)
+    for (int x = 0; x < nx; ++x)
+      mesh.positions.push_back({300.0f + 20.0f * x, std::sin(static_cast<float>(x * z)) * 4, -40.0f + 20.0f * z});
+  for (int z = 0; z + 1 < nz; ++z)
+    for (int x = 0; x + 1 < nx; ++x) {
+      const std::uint32_t a = z * nx + x, b = a + 1, c = a + nx, d = c + 1;
+      mesh.indices.insert(mesh.indices.end(), {a, d, b, a, c, d});
+    }
+  std::vector<SceneRenderer::MeshChunk> chunks;
+  const engine::RenderMesh out = SceneRenderer::Chunked(mesh, chunks);
+  ASSERT_EQ(out.indices.size(), mesh.indices.size());
+  EXPECT_GT(chunks.size(), 1u);
+  std::multiset<std::array<std::uint32_t, 3>> before, after;
+  for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+    before.insert({mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]});
+    after.insert({out.indices[t], out.indices[t + 1], out.indices[t + 2]});
+  }
+  EXPECT_EQ(before, after) << "the same triangles, wound the same way";
+  int next = 0;
+  for (const auto& c : chunks) {
+    EXPECT_EQ(c.first, next) << "the chunks run back to back";
+    next = c.first + c.count;
+    for (int i = c.first; i < c.first + c.count; ++i) {
+      const engine::Vec3 p = out.positions[out.indices[static_cast<std::size_t>(i)]];
+      EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, c.min)) && glm::all(glm::lessThanEqual(p, c.max)));
+    }
+  }
+  EXPECT_EQ(next, static_cast<int>(out.indices.size()));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/run_context.h"
-#include "engine/core/routine.h"
+#include "engine/core/run_value.h"
+#include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "game/ads/ad_config.h"

@@ -1,5 +1,5 @@
 #include "game/ads/ads_manager.h"
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include "engine/reflect/type_builder.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "game/ads/ad_ids.h"

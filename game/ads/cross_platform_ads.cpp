@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/app/application.h"
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/log/log.h"
 
 namespace torvane::game {

@@ -1,6 +1,6 @@
 #include "game/audio/sound_manager.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include "engine/reflect/type_builder.h"
 

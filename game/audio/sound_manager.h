@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/audio/audio_source.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"

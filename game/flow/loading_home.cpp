@@ -6,7 +6,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "game/ads/ad_manager.h"
-#include "game/flow/links.h"
+#include "game/services/links.h"
 #include "game/foundation/career_levels.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/foundation/run_wide.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/core/device_clock.h"
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/run_value.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 namespace torvane::game {
 

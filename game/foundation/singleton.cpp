@@ -2,7 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 
 namespace torvane::game::detail {
 

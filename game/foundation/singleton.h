@@ -2,6 +2,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/run_value.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"

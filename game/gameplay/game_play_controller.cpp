@@ -1,4 +1,5 @@
 #include "game/gameplay/game_play_controller.h"
+#include "game/gameplay/world_hooks.h"
 
 #include "engine/reflect/type_builder.h"
 
@@ -15,8 +16,6 @@
 #include "game/gameplay/mission_open.h"
 #include "game/services/analytics_events.h"
 #include "game/services/analytics_manager.h"
-#include "game/world/current_road_node.h"
-#include "game/world/positioning_manager.h"
 #include "platform/vehicles/mobile_control.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
@@ -188,10 +187,8 @@ void GamePlayController::ResetAiDriver(GameObject* racer) {
 }
 
 void GamePlayController::StartRaceTracking() {
-  for (currentRoadNode* tracker : engine::FindObjectsOfType<currentRoadNode>()) tracker->Initialized();
-  if (positioningManager* ranking = engine::FindObjectOfType<positioningManager>())
-    ranking->Inilialize();
-  else
+  const WorldHooks& world = WorldHooks::Installed();
+  if (!world.startRaceTracking || !world.startRaceTracking())
     Log::Error("GamePlayController: the race scene has no positioningManager");
 }
 

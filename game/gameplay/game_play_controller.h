@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/button.h"

@@ -12,7 +12,7 @@
 #include "game/foundation/prefs_keys.h"
 #include "game/foundation/run_wide.h"
 #include "game/gameplay/game_play_controller.h"
-#include "game/world/player_vehicle_hooks.h"
+#include "game/gameplay/world_hooks.h"
 
 namespace torvane::game {
 
@@ -61,7 +61,7 @@ void GamePlayController::Horn(bool state) {
 void GamePlayController::DragOn() {
   BombActive = false;
   BombBlast = false;
-  if (PlayerVehicleHooks* vehicle = PlayerVehicleHooks::instsnce.get()) vehicle->IncreaseDragStep();
+  if (auto drag = WorldHooks::Installed().increasePlayerDrag) drag();
 }
 
 void GamePlayController::enabaleMinimap() { SetShown(indicatorpane, true); }

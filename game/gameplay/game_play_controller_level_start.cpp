@@ -11,9 +11,9 @@
 #include "game/foundation/career_levels.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/gameplay/game_play_controller.h"
+#include "game/gameplay/world_hooks.h"
 #include "game/gameplay/mission_open.h"
 #include "game/services/analytics_events.h"
-#include "game/world/disabale_cutscene.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
 
@@ -257,7 +257,8 @@ void GamePlayController::delayCamera() {
 
 void GamePlayController::HoldOpponents(GameObject& mission) {
   // Only an intro that plays hands the screen over at its end (delayCamera).
-  if (!mission.GetComponentInChildren<DisabaleCutscene>()) return;
+  const auto hasIntro = WorldHooks::Installed().hasIntroCutscene;
+  if (!hasIntro || !hasIntro(mission)) return;
   for (platform::VehicleAiDriver* ai : mission.GetComponentsInChildren<platform::VehicleAiDriver>(true)) {
     auto* vehicle = ai->GetComponent<platform::VehicleController>();
     if (!vehicle || vehicle->playerInput) continue;

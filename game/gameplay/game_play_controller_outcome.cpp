@@ -12,8 +12,8 @@
 #include "game/foundation/career_levels.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/gameplay/game_play_controller.h"
+#include "game/gameplay/world_hooks.h"
 #include "game/services/analytics_events.h"
-#include "game/world/player_vehicle_hooks.h"
 
 namespace torvane::game {
 
@@ -28,7 +28,7 @@ constexpr int kLastProgressingLevel = 14;
 constexpr int kLastLevelNumber = 16;
 
 void IncreaseDragStepOnPlayer() {
-  if (PlayerVehicleHooks* vehicle = PlayerVehicleHooks::instsnce.get()) vehicle->IncreaseDragStep();
+  if (auto drag = WorldHooks::Installed().increasePlayerDrag) drag();
 }
 
 void MoveTo(GameObject* object, const engine::Ref<GameObject>& home) {

@@ -6,8 +6,8 @@
 #include "game/foundation/career_levels.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/gameplay/game_play_controller.h"
+#include "game/gameplay/world_hooks.h"
 #include "game/services/analytics_events.h"
-#include "game/world/player_vehicle_hooks.h"
 
 namespace torvane::game {
 
@@ -78,10 +78,9 @@ void GamePlayController::OnclickResume() {
 void GamePlayController::Setting() {
   SetShown(indicatorpane, false);
   ClickSound();
-  if (PlayerVehicleHooks* vehicle = PlayerVehicleHooks::instsnce.get()) {
-    vehicle->SetSpeed(0);
-    vehicle->IncreaseDragStep();
-  }
+  const WorldHooks& world = WorldHooks::Installed();
+  if (world.setPlayerSpeed) world.setPlayerSpeed(0);
+  if (world.increasePlayerDrag) world.increasePlayerDrag();
   SetShown(controllesbuttons, false);
   showInterSetting();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 

@@ -10,7 +10,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "game/ads/ad_manager.h"
-#include "game/flow/links.h"
+#include "game/services/links.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/menu/car_info_script.h"
 #include "game/services/analytics_events.h"
@@ -35,7 +35,10 @@ MainMenuController::MainMenuController() {
   RunWide::SetCoinBalance(0);
 }
 
-void MainMenuController::Awake() { Instance = this; }
+void MainMenuController::Awake() {
+  Instance = this;
+  RewardScreen::Set(this);
+}
 
 // ---------------------------------------------------------------- small helpers
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/run_value.h"
 #include "engine/audio/audio_source.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/render/camera.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/foundation/run_wide.h"
+#include "game/rewards/reward_screen.h"
 
 namespace torvane::game {
 
@@ -26,7 +28,7 @@ class CarInfoScript;
 ///
 /// The coin balance, the slot on show and the mode are the run-wide values (RunWide), so a
 /// level scene keeps adding to the balance after the menu is gone.
-class MainMenuController : public engine::Component {
+class MainMenuController : public engine::Component, public RewardScreen {
  public:
   using ObjectRef = engine::Ref<engine::GameObject>;
   using TextRef = engine::Ref<engine::Text>;
@@ -138,7 +140,9 @@ class MainMenuController : public engine::Component {
   void UpdateAdCounterUI();
   void carOpen();
   void BuyCar();
-  void AddCoins(int amount);
+  void AddCoins(int amount) override;
+  /// Opens the daily-reward panel (the calendar asks when a reward is due).
+  void ShowDailyRewardPanel() override;
   void SubCoins(int amount);
   void UpdateCoin();
   void LoadCoinBalance();

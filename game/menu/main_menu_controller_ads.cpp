@@ -4,11 +4,12 @@
 #include <string>
 
 #include "engine/app/application.h"
+#include "engine/core/run_context.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "game/ads/ad_manager.h"
-#include "game/flow/links.h"
+#include "game/services/links.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/rewards/daily_reward_calendar.h"
 #include "game/services/global_value.h"

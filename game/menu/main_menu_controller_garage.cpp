@@ -189,6 +189,10 @@ void MainMenuController::AddCoins(int amount) {
   UpdateCoin();
 }
 
+void MainMenuController::ShowDailyRewardPanel() {
+  if (engine::GameObject* panel = dailyrewardPanel.get()) panel->SetActive(true);
+}
+
 void MainMenuController::SubCoins(int amount) {
   RunWide::SubCoins(amount);
   UpdateCoin();

@@ -12,8 +12,8 @@
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "game/foundation/prefs_keys.h"
-#include "game/menu/main_menu_controller.h"
 #include "game/rewards/daily_reward_card.h"
+#include "game/rewards/reward_screen.h"
 #include "platform/http/http_client.h"
 
 namespace torvane::game {
@@ -200,8 +200,7 @@ void DailyRewardCalendar::Refresh() {
     SetShown(closeButton, false);
     ScrollToDueCard();
     if (countdownText) countdownText->text = kReadyText;
-    if (MainMenuController* menu = MainMenuController::Instance.get())
-      if (engine::GameObject* panel = menu->dailyrewardPanel.get()) panel->SetActive(true);
+    if (RewardScreen* screen = RewardScreen::Current()) screen->ShowDailyRewardPanel();
     readyToClaim = true;
   } else {
     SetShown(closeButton, true);
@@ -237,7 +236,7 @@ void DailyRewardCalendar::Claim() {
     const std::size_t entry = static_cast<std::size_t>(day - 1);
     const int amount = rewardAmounts[entry];
     const std::string unit = EntryOr(rewardUnits, entry);
-    if (MainMenuController* menu = MainMenuController::Instance.get()) menu->AddCoins(amount);
+    if (RewardScreen* screen = RewardScreen::Current()) screen->AddCoins(amount);
     else Log::Error("DailyRewardCalendar: no menu controller to pay the daily reward");
     lastClaimAmount = amount;
     if (rewardText)
@@ -254,12 +253,12 @@ void DailyRewardCalendar::Claim() {
 }
 
 void DailyRewardCalendar::PayAgain() {
-  MainMenuController* menu = MainMenuController::Instance.get();
-  if (!menu) {
+  RewardScreen* screen = RewardScreen::Current();
+  if (!screen) {
     Log::Error("DailyRewardCalendar: no menu controller to pay the daily reward again");
     return;
   }
-  menu->AddCoins(lastClaimAmount);
+  screen->AddCoins(lastClaimAmount);
 }
 
 void DailyRewardCalendar::CloseReward() {

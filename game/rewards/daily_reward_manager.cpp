@@ -10,8 +10,8 @@
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
-#include "game/menu/main_menu_controller.h"
 #include "game/rewards/daily_reward_rules.h"
+#include "game/rewards/reward_screen.h"
 
 namespace torvane::game {
 
@@ -73,7 +73,7 @@ void DailyRewardManager::ClaimReward() {
     Log::Errorf("DailyRewardManager: the reward \"{}\" of day {} is not a number of coins", *entry, currentDay);
     return;
   }
-  if (MainMenuController* menu = MainMenuController::Instance.get()) menu->AddCoins(coins);
+  if (RewardScreen* screen = RewardScreen::Current()) screen->AddCoins(coins);
   else Log::Error("DailyRewardManager: no menu controller to pay the reward");
   if (rewardText) rewardText->text = "Reward claimed:\n" + *entry;
   if (claimButton) claimButton->interactable = false;

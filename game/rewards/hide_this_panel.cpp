@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/log/log.h"
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/ui/text.h"
 #include "game/ads/ad_manager.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "platform/http/stand_in_http_client.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/run_context.h"
-#include "engine/core/routine.h"
+#include "engine/core/run_value.h"
+#include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 #include "platform/review/store_review.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 #include "engine/reflect/type_builder_fwd.h"
 #include "engine/scene/component.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <random>
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 namespace torvane::game::world {
 

@@ -2,6 +2,8 @@
 #include "game/game_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/world.h"
+#include "game/gameplay/world_hooks.h"
 #include "game/world/challenge_offer.h"
 #include "game/world/character_enabler.h"
 #include "game/world/chase_cut_scene_controller.h"
@@ -29,8 +31,32 @@
 #include "game/world/wrong_direction_detector.h"
 
 namespace torvane::game {
+namespace {
+
+// What the gameplay controller below this subsystem asks of the driving world.
+void InstallGameplayHooks() {
+  WorldHooks& hooks = WorldHooks::Installed();
+  hooks.increasePlayerDrag = [] {
+    if (PlayerVehicleHooks* vehicle = PlayerVehicleHooks::instsnce.get()) vehicle->IncreaseDragStep();
+  };
+  hooks.setPlayerSpeed = [](float kmh) {
+    if (PlayerVehicleHooks* vehicle = PlayerVehicleHooks::instsnce.get()) vehicle->SetSpeed(kmh);
+  };
+  hooks.startRaceTracking = [] {
+    for (currentRoadNode* tracker : engine::FindObjectsOfType<currentRoadNode>()) tracker->Initialized();
+    positioningManager* ranking = engine::FindObjectOfType<positioningManager>();
+    if (ranking) ranking->Inilialize();
+    return ranking != nullptr;
+  };
+  hooks.hasIntroCutscene = [](engine::GameObject& mission) {
+    return mission.GetComponentInChildren<DisabaleCutscene>() != nullptr;
+  };
+}
+
+}  // namespace
 
 void RegisterWorldTypes() {
+  InstallGameplayHooks();
   engine::RegisterComponent<PlayerVehicleHooks>("PlayerVehicleHooks");
   engine::RegisterComponent<Checkpoint>("Checkpoint");
   engine::RegisterComponent<PlayerRespawn>("PlayerRespawn");

@@ -1,6 +1,6 @@
 #include "platform/ads/mobile_ads_event_executor.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include <mutex>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/core/run_context.h"
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 

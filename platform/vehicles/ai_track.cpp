@@ -12,8 +12,9 @@ namespace {
 constexpr float kSpacing = 1;  // metres between samples
 // A corner of the list is rounded into an arc that stays within this many metres of both legs'
 // lines, so that the car keeps to a road laid along them, and takes at most half of either leg.
-constexpr float kCutMetres = 3.5f;
+constexpr float kCutMetres = 3;
 constexpr int kCircleSpan = 4;  // samples either side of the circle that reads a radius
+constexpr int kCrestSpan = 15;  // samples either side of a height's bend
 constexpr float kGravity = 9.81f;
 // Over a crest the wheels keep some load: v² ≤ share · g · R.
 constexpr float kCrestShare = 0.7f;
@@ -89,7 +90,16 @@ void AiTrack::Build(const std::vector<Vec3>& waypoints) {
   if (n < 2) return;
   float longest = 0;
   for (std::size_t i = 0; i + 1 < n; ++i) longest = std::max(longest, Flat(waypoints[i], waypoints[i + 1]));
-  pointToPoint_ = n >= 3 && Flat(waypoints[n - 1], waypoints[0]) > 2 * longest;
+  // Point to point: the way back is far longer than the legs, or longer and turning back on the
+  // course at its end or its start (a loop whose last leg was left long goes on the way it went).
+  const auto heading = [&](std::size_t a, std::size_t b) {
+    const float d = Flat(waypoints[a], waypoints[b]);
+    return d > 1e-3f ? glm::vec2(waypoints[b].x - waypoints[a].x, waypoints[b].z - waypoints[a].z) / d : glm::vec2(0);
+  };
+  const glm::vec2 back = heading(n - 1, 0);
+  const bool turnsBack = glm::dot(heading(n - 2, n - 1), back) < 0 || glm::dot(back, heading(0, 1)) < 0;
+  const float closing = Flat(waypoints[n - 1], waypoints[0]);
+  pointToPoint_ = n >= 3 && closing > 1.5f * longest && (closing > 4 * longest || turnsBack);
 
   // Every corner rounded but, on a point-to-point course, its start and its end (the way back
   // from the end is a straight of its own).
@@ -131,14 +141,21 @@ void AiTrack::Build(const std::vector<Vec3>& waypoints) {
     const Vec3& ahead = p[static_cast<std::size_t>(Wrap(i + 1))];
     const float run = Flat(b, ahead);
     s.slope = run > 1e-3f ? (ahead.y - b.y) / run : 0.0f;
-    const float d1 = Flat(a, b), d2 = Flat(b, c);
-    const float bend = d1 > 1e-3f && d2 > 1e-3f ? 2 * ((c.y - b.y) / d2 - (b.y - a.y) / d1) / (d1 + d2) : 0.0f;
+    // a road's vertical curves are long: read them over a span that does not take the kink between
+    // two sparse waypoints for a sharp crest
+    const Vec3& before = p[static_cast<std::size_t>(Wrap(i - kCrestSpan))];
+    const Vec3& after = p[static_cast<std::size_t>(Wrap(i + kCrestSpan))];
+    const float d1 = Flat(before, b), d2 = Flat(b, after);
+    const float bend = d1 > 1e-3f && d2 > 1e-3f ? 2 * ((after.y - b.y) / d2 - (b.y - before.y) / d1) / (d1 + d2) : 0.0f;
     s.crestRadius = bend < -1e-4f ? 1 / -bend : kInf;
   }
-  // A point-to-point course has no bend at its ends: the start and the turn onto the way back.
+  // A point-to-point course has no bend or crest at its ends: the start and the turn onto the way back.
   if (pointToPoint_) {
-    for (int i = 0; i < m; ++i)
-      if (i <= kCircleSpan + 2 || i >= endSample_ - kCircleSpan - 2) samples_[static_cast<std::size_t>(i)].radius = kInf;
+    for (int i = 0; i < m; ++i) {
+      Sample& s = samples_[static_cast<std::size_t>(i)];
+      if (i <= kCircleSpan + 2 || i >= endSample_ - kCircleSpan - 2) s.radius = kInf;
+      if (i <= kCrestSpan || i >= endSample_ - kCrestSpan) s.crestRadius = kInf;
+    }
   }
   // the tightest circle nearby, so that a bend is not read as wider between two samples
   std::vector<float> radius(samples_.size());

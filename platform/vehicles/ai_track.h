@@ -9,7 +9,7 @@ namespace torvane::platform {
 /// A waypoint course as the line an AI driver follows: the waypoints joined, resampled every metre
 /// and rounded, so that a corner of the list becomes a bend the car can drive and whose radius can
 /// be read. The driver loops, so the line runs on from the last waypoint back to the first. A course
-/// whose way back is far longer than any of its legs is a point-to-point course: its end is not a
+/// whose way back is far longer than its legs (or longer and turning back) is a point-to-point course: its end is not a
 /// bend to brake for and the way back stays straight.
 ///
 /// The speed plan gives each sample the fastest speed at which the car can still make every bend

@@ -1,5 +1,6 @@
 #include "platform/vehicles/dashboard.h"
 
+#include "engine/core/run_value.h"
 #include "engine/reflect/type_builder.h"
 
 #include "platform/vehicles/dashboard_button.h"

@@ -1,6 +1,6 @@
 #include "platform/vehicles/screen_pointers.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include "engine/input/input.h"
 #include "engine/scene/world.h"

@@ -43,10 +43,11 @@ constexpr float kGripCap = 1.4f;
 constexpr float kNerveRadius = 8;
 // The steering lock a bend needs, with room to correct.
 constexpr float kLockMargin = 1.15f;
+constexpr float kLockMarginAtTop = 0.35f;
 // Pure pursuit: the point aimed at lies this far ahead (m), the further the faster.
 constexpr float kLookAheadMin = 5;
-constexpr float kLookAheadSeconds = 0.55f;
-constexpr float kLookAheadMax = 40;
+constexpr float kLookAheadSeconds = 0.7f;
+constexpr float kLookAheadMax = 45;
 // Further off the line than this (m), the arc back onto it is a bend of its own to slow for.
 constexpr float kOffLineMetres = 3;
 // The slowest it plans for (km/h): slower, a braking car would select reverse.
@@ -128,13 +129,18 @@ float VehicleAiDriver::BendSpeed(const VehicleController& v, float radius) const
     lateral = std::min(lateral, nerve * nerve / kNerveRadius);
   }
   float fast = std::sqrt(lateral * radius);
-  // The wheels' lock narrows with speed: no faster than it still reaches round the bend.
-  const float need = std::atan(v.wheelbase() / radius) * kRadToDeg * kLockMargin;
-  if (v.steerLock(fast) >= need) return fast;
+  // The wheels' lock narrows with speed: no faster than it still reaches round the bend, with room
+  // to correct that grows with speed (near its top speed a car wanders on the last of its lock).
+  const float bendLock = std::atan(v.wheelbase() / radius) * kRadToDeg;
+  const float top = std::max(1.0f, v.maxSpeedKmh) / 3.6f;
+  const auto reaches = [&](float speed) {
+    return v.steerLock(speed) >= bendLock * (kLockMargin + kLockMarginAtTop * std::min(1.0f, speed / top));
+  };
+  if (reaches(fast)) return fast;
   float slow = 0;
   for (int i = 0; i < 14; ++i) {
     const float mid = 0.5f * (slow + fast);
-    (v.steerLock(mid) >= need ? slow : fast) = mid;
+    (reaches(mid) ? slow : fast) = mid;
   }
   return slow;
 }

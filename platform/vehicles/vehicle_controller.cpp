@@ -2,7 +2,7 @@
 // side (the raycast vehicle and the drive) is in vehicle_controller_drive.cpp.
 #include "platform/vehicles/vehicle_controller.h"
 
-#include "engine/core/run_context.h"
+#include "engine/core/run_value.h"
 
 #include "engine/reflect/type_builder.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/log/log.h"
 #include "engine/physics/bullet_access.h"
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"

@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "engine/reflect/type_info.h"
-#include "engine/reflect/value.h"
+#include "engine/registry/type_info.h"
+#include "engine/registry/value.h"
 #include "engine/log/log.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"

@@ -19,6 +19,7 @@
 #include "engine/render/image_files.h"
 #include "engine/render/materials.h"
 #include "engine/render/models.h"
+#include "engine/scene/project_tags.h"
 #include "engine/scene/tag.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/registry/value.h"
 #include "engine/anim/animation_timelines.h"
 #include "engine/anim/animator.h"
 #include "engine/app/application.h"

@@ -11,7 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"

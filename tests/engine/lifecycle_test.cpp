@@ -5,6 +5,7 @@
 
 #include "engine/log/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/routine.h"
 #include "engine/scene/world.h"
 
 namespace torvane::engine {

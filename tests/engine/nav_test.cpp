@@ -10,7 +10,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/per_world.h"
+#include "engine/core/run_context.h"
+#include "engine/scene/per_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/world.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/routine.h"
 #include "engine/app/application.h"
 #include "tests/support/test_run.h"
 #include "engine/log/log.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/registry/value.h"
+#include "engine/scene/routine.h"
 #include "engine/app/application.h"
 #include "engine/log/log.h"
 #include "engine/prefs/player_prefs.h"

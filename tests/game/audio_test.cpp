@@ -9,7 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/silent_audio_device.h"
 #include "engine/log/log.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "engine/scene/world.h"
 #include "game/audio/car_sounds_disabale.h"
 #include "game/audio/sound_manager.h"

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/registry/value.h"
 #include "engine/log/log.h"
 #include "engine/prefs/memory_preferences.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/project_tags.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "game/foundation/career_levels.h"

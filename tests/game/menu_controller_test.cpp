@@ -4,7 +4,7 @@
 
 #include "engine/app/application.h"
 #include "engine/ui/text.h"
-#include "game/flow/links.h"
+#include "game/services/links.h"
 #include "game/services/global_value.h"
 #include "game/services/store_links.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/foundation/run_wide.h"
+#include "engine/registry/type_info.h"
+#include "engine/scene/routine.h"
 #include "tests/game/gameplay_fixture.h"
 
 namespace torvane::game::gameplay_test {

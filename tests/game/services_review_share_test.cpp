@@ -18,7 +18,7 @@
 #include "game/services/privacy_policy_panel.h"
 #include "game/services/share_button.h"
 #include "game/services/store_links.h"
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 #include "platform/review/desktop_store_review.h"
 #include "platform/review/scripted_store_review.h"
 #include "platform/share/scripted_share_sheet.h"

@@ -121,17 +121,17 @@ TEST(AiTrackTest, DownhillItBrakesEarlierAndOverACrestItSlows) {
   EXPECT_LT(speedBefore(-0.1f, 60), speedBefore(0, 60) - 1) << "10% downhill";
   EXPECT_GT(speedBefore(0.1f, 60), speedBefore(0, 60) + 1) << "10% uphill";
 
-  // a road over a hill whose top rounds at about 44 m (its slope falls by 0.5 over 22 m)
+  // a road over a hill whose top rounds at about 60 m (its slope falls by 0.5 over 30 m)
   Pen hill({0, 0, -150});
   hill.Straight(100);
-  for (int k = 0; k <= 10; ++k) hill.Rise(0.25f - 0.05f * static_cast<float>(k)).Straight(2);
+  for (int k = 0; k <= 10; ++k) hill.Rise(0.25f - 0.05f * static_cast<float>(k)).Straight(3);
   hill.Rise(0).Straight(120);
   AiTrack track;
   track.Build(hill.points());
   track.Plan(Grip(0.8f * kG, 6, 60));
   float slowest = std::numeric_limits<float>::infinity();
   for (int i = 0; i < track.size() / 2; ++i) slowest = std::min(slowest, track[i].speed);
-  EXPECT_LT(slowest, std::sqrt(kG * 44)) << "slower than the speed at which the car would leave the ground";
+  EXPECT_LT(slowest, std::sqrt(kG * 60)) << "slower than the speed at which the car would leave the ground";
   EXPECT_GT(slowest, 10) << "but not crawling";
 }
 

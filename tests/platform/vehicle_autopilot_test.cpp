@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -90,6 +91,22 @@ VehicleAiDriver* Autopilot(VehicleController& car, WaypointPath* route) {
 WaypointPath* Chase(GameObject& target) {
   GameObject* o = GameObject::Create("ChaseRoute");
   auto* route = o->AddComponent<WaypointPath>();
+  route->waypoints.emplace_back(&target);
+  return route;
+}
+
+/// A route to `target` along the navigation mesh, round the buildings, as a player would drive it.
+WaypointPath* RouteTo(const VehicleController& car, GameObject& target) {
+  engine::NavPath path;
+  engine::NavMesh::CalculatePath(car.transform().position(), target.transform().position(), path);
+  if (path.status == engine::NavPathStatus::Invalid || path.corners.size() < 2) return Chase(target);
+  GameObject* o = GameObject::Create("NavRoute");
+  auto* route = o->AddComponent<WaypointPath>();
+  for (std::size_t i = 1; i + 1 < path.corners.size(); ++i) {
+    GameObject* corner = GameObject::Create("Corner" + std::to_string(i));
+    corner->transform().SetPosition(path.corners[i]);
+    route->waypoints.emplace_back(corner);
+  }
   route->waypoints.emplace_back(&target);
   return route;
 }
@@ -281,8 +298,8 @@ TEST_P(MissionLossTest, TheMissionIsLostByItsOwnRule) {
     GameObject* course = FindPath(MissionRoot(l.level) + "/Course/Route");
     ASSERT_NE(course, nullptr);
     VehicleAiDriver* slow = Autopilot(*car, course->GetComponent<WaypointPath>());
-    slow->cruiseSpeedKmh = 70;
-    slow->cornerSpeedKmh = 50;
+    slow->cruiseSpeedKmh = 60;
+    slow->cornerSpeedKmh = 30;
     slow->useNitrous = false;
   }
   double t = 0;
@@ -349,7 +366,7 @@ TEST_P(FreeRoamPickupTest, TheAutopilotTakesThePickupAndWinsItsMission) {
   ASSERT_FALSE(accepts.empty());
   const std::string mission = "/Missions/FreeMission0" + std::to_string(id);
 
-  VehicleAiDriver* autopilot = Autopilot(*car, Chase(*picker));
+  VehicleAiDriver* autopilot = Autopilot(*car, RouteTo(*car, *picker));
   autopilot->cruiseSpeedKmh = 50;
   bool accepted = false;
   double t = 0;

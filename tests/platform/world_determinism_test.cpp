@@ -135,8 +135,8 @@ TEST_P(WorldDeterminismTest, TheSameDriveEndsInTheRecordedWorld) {
 
 INSTANTIATE_TEST_SUITE_P(RealScenes, WorldDeterminismTest,
                          ::testing::Values(Drive{"SnowEnvironment", 0, 0x95411b29d9560d29ull},
-                                           Drive{"ForestEnvironment", 9, 0x49130e5965d34b12ull},
-                                           Drive{"DesertEnvironment", 14, 0x92c58e9dc119f093ull}),
+                                           Drive{"ForestEnvironment", 9, 0xe05608b96587dfebull},
+                                           Drive{"DesertEnvironment", 14, 0x8b4e207adf0eca0eull}),
                          [](const ::testing::TestParamInfo<Drive>& param) {
                            return std::string(param.param.scene) + "_level_" + std::to_string(param.param.level);
                          });

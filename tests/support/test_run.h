@@ -3,7 +3,7 @@
 #include "engine/audio/silent_audio_device.h"
 #include "engine/core/run_context.h"
 #include "engine/nav/nav_mesh_world.h"
-#include "engine/physics/per_world.h"
+#include "engine/scene/per_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "engine/prefs/memory_preferences.h"

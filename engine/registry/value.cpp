@@ -1,4 +1,4 @@
-#include "engine/reflect/value.h"
+#include "engine/registry/value.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/routine.h"
+#include "engine/scene/routine.h"
 
 #include "engine/log/log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/reflect/type_info.h"
+#include "engine/registry/type_info.h"
 
 #include "engine/log/log.h"
 

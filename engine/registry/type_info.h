@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reflect/value.h"
-#include "engine/scene/frame_callback.h"
+#include "engine/registry/value.h"
+#include "engine/registry/frame_callback.h"
+#include "engine/registry/type_of.h"
 
 namespace torvane::engine {
 
@@ -93,16 +94,5 @@ class TypeRegistry {
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
 };
-
-template <class T>
-struct TypeSlot {
-  static inline const TypeInfo* info = nullptr;
-};
-
-/// The registered type of a C++ class, or null.
-template <class T>
-const TypeInfo* TypeOf() {
-  return TypeSlot<T>::info;
-}
 
 }  // namespace torvane::engine

@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/math.h"
-#include "engine/scene/object.h"
+#include "engine/core/quaternion.h"
+#include "engine/core/object_id.h"
 
 namespace torvane::engine {
 

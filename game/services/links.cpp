@@ -1,4 +1,4 @@
-#include "game/flow/links.h"
+#include "game/services/links.h"
 
 #include "engine/app/application.h"
 #include "engine/log/log.h"
