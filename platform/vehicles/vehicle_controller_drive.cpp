@@ -99,6 +99,10 @@ struct VehicleSim {
                                             w ? w->suspensionRestLength : 0.3f, w ? w->radius : 0.35f, tuning,
                                             w && w->steered);
       info.m_rollInfluence = c.rollInfluence;
+      // Bullet leaves these unset until the wheel's first ray, and Step and PlaceWheels read them
+      // before that: a new wheel carries no load and touches nothing yet.
+      info.m_wheelsSuspensionForce = 0;
+      info.m_raycastInfo.m_isInContact = false;
     }
     vehicle->resetSuspension();
   }
