@@ -7,6 +7,7 @@
 #include "engine/log/log.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/terrain.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
@@ -32,6 +33,15 @@ inline engine::GameObject* FindAnyPath(const std::string& path) {
     return found == nullptr;
   });
   return found;
+}
+
+/// The terrain's height below a point (0 without one).
+inline float GroundAt(engine::Vec3 p) {
+  engine::GameObject* ground = FindAnyPath("/Ground");
+  const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
+  if (!terrain) return 0;
+  const engine::Vec3 centre = ground->transform().position();
+  return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
 }
 
 struct RealScenes {

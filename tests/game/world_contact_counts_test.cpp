@@ -21,6 +21,7 @@ using engine::GameObject;
 using engine::Vec3;
 using engine::World;
 using real_scenes::FindAnyPath;
+using real_scenes::GroundAt;
 using real_scenes::MissionRoot;
 using real_scenes::PlayerCar;
 using real_scenes::RealScenes;
@@ -47,15 +48,6 @@ class ContactCountsTest : public ::testing::TestWithParam<Approach> {
     scenes.Run(1);  // the car settles on its wheels
     start = car->transform().position();
     groundY = start.y;
-  }
-
-  /// The terrain's height below a point (0 without one).
-  static float GroundAt(Vec3 p) {
-    GameObject* ground = FindAnyPath("/Ground");
-    const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
-    if (!terrain) return 0;
-    const Vec3 centre = ground->transform().position();
-    return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
   }
 
   /// Puts the car `gap` metres (plus the case's phase of a step) before `target` on the line through

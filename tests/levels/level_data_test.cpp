@@ -17,6 +17,7 @@
 #include "engine/physics/terrain.h"
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
+#include "tests/game/real_scenes.h"
 
 namespace torvane::game {
 namespace {
@@ -24,6 +25,8 @@ namespace {
 using engine::GameObject;
 using engine::Vec3;
 using Json = nlohmann::json;
+using real_scenes::FindAnyPath;
+using real_scenes::GroundAt;
 
 constexpr float kRestHeight = 0.9f;  // a vehicle's origin above the ground at rest
 constexpr double kPi = 3.14159265358979323846;
@@ -189,24 +192,6 @@ class LevelFile {
   mutable std::vector<std::pair<std::string, std::vector<Point>>> respawns_;
 };
 
-GameObject* AtPath(const std::string& path) {
-  GameObject* found = nullptr;
-  engine::World::Current().ForEachObject([&](GameObject& o) {
-    if (o.Path() == path) found = &o;
-    return found == nullptr;
-  });
-  return found;
-}
-
-/// The terrain's height below a scene point.
-float GroundAt(Vec3 p) {
-  GameObject* ground = AtPath("/Ground");
-  const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
-  if (!terrain) return 0;
-  const Vec3 centre = ground->transform().position();
-  return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
-}
-
 class LevelDataTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -223,7 +208,7 @@ TEST_P(LevelDataTest, EveryGateAndTargetOfTheDataIsWhereTheScenePutsIt) {
   const auto placements = level.Placements();
   ASSERT_FALSE(placements.empty());
   for (const Placed& p : placements) {
-    GameObject* o = AtPath(p.path);
+    GameObject* o = FindAnyPath(p.path);
     ASSERT_NE(o, nullptr) << p.path << " is in the scene";
     const Vec3 at = o->transform().position();
     EXPECT_NEAR(at.x, p.at.x, 0.05) << p.path;
@@ -234,7 +219,7 @@ TEST_P(LevelDataTest, EveryGateAndTargetOfTheDataIsWhereTheScenePutsIt) {
 TEST_P(LevelDataTest, EveryRespawnPointOfTheDataIsInItsMissionInOrder) {
   const auto placements = level.Placements();  // fills the respawn lists
   for (const auto& [root, points] : level.respawns()) {
-    GameObject* holder = AtPath(root + "/Respawn");
+    GameObject* holder = FindAnyPath(root + "/Respawn");
     ASSERT_NE(holder, nullptr) << root;
     ASSERT_EQ(holder->transform().childCount(), points.size()) << root;
     for (std::size_t i = 0; i < points.size(); ++i) {

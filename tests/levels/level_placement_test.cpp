@@ -21,12 +21,14 @@
 #include "game/world/missio_picker_data.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/waypoint_path.h"
+#include "tests/game/real_scenes.h"
 
 namespace torvane::game {
 namespace {
 
 using engine::GameObject;
 using engine::Vec3;
+using real_scenes::FindAnyPath;
 
 /// A vehicle's origin above the ground when it rests on its wheels.
 constexpr float kRestHeight = 0.9f;
@@ -40,16 +42,6 @@ float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
   float t = len2 > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2 : 0.0f;
   t = std::clamp(t, 0.0f, 1.0f);
   return FlatDistance(p, {a.x + dx * t, 0, a.z + dz * t});
-}
-
-/// The object at a scene path, active or not.
-GameObject* AtPath(const std::string& path) {
-  GameObject* found = nullptr;
-  engine::World::Current().ForEachObject([&](GameObject& o) {
-    if (o.Path() == path) found = &o;
-    return found == nullptr;
-  });
-  return found;
 }
 
 std::vector<Vec3> Points(const platform::WaypointPath& path) {
@@ -154,9 +146,9 @@ TEST(RunawayPlacementTest, TheRunawayStartsAheadAndItsRouteNeverLeadsBack) {
   engine::World world;
   engine::SceneFiles files{TORVANE_SOURCE_ASSETS};
   ASSERT_TRUE(files.LoadInto("DesertEnvironment"));
-  GameObject* mission = AtPath("/Missions/Mission15");
-  GameObject* runaway = AtPath("/Missions/Mission15/Opponents/Runaway");
-  GameObject* police = AtPath("/Missions/Mission15/Opponents/PoliceCar");
+  GameObject* mission = FindAnyPath("/Missions/Mission15");
+  GameObject* runaway = FindAnyPath("/Missions/Mission15/Opponents/Runaway");
+  GameObject* police = FindAnyPath("/Missions/Mission15/Opponents/PoliceCar");
   ASSERT_TRUE(mission && runaway && police);
   const Vec3 ahead = mission->transform().forward();
   const float lead = glm::dot(runaway->transform().position() - police->transform().position(), ahead);

@@ -13,29 +13,15 @@
 #include "engine/scene/world.h"
 #include "engine/scenefile/scene_files.h"
 #include "platform/vehicles/waypoint_path.h"
+#include "tests/game/real_scenes.h"
 
 namespace torvane::game {
 namespace {
 
 using engine::GameObject;
 using engine::Vec3;
-
-GameObject* AtPath(const std::string& path) {
-  GameObject* found = nullptr;
-  engine::World::Current().ForEachObject([&](GameObject& o) {
-    if (o.Path() == path) found = &o;
-    return found == nullptr;
-  });
-  return found;
-}
-
-float GroundAt(Vec3 p) {
-  GameObject* ground = AtPath("/Ground");
-  const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
-  if (!terrain) return 0;
-  const Vec3 centre = ground->transform().position();
-  return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
-}
+using real_scenes::FindAnyPath;
+using real_scenes::GroundAt;
 
 class RoadSceneTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -109,7 +95,7 @@ float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 /// The stretch of the drawn road that a route runs along: the road line nearest its waypoints,
 /// from the sample nearest its first waypoint to the one nearest its last (round a loop).
 std::vector<Vec3> RoadUnder(const std::vector<Vec3>& route) {
-  const auto* surface = AtPath("/Scenery/Roads/RoadSurface");
+  const auto* surface = FindAnyPath("/Scenery/Roads/RoadSurface");
   const auto* strip = surface ? surface->GetComponent<engine::RoadStrip>() : nullptr;
   if (!strip) return {};
   std::vector<int> starts = strip->starts;
@@ -153,7 +139,7 @@ class CourseShapeTest : public ::testing::TestWithParam<Run> {
 // the nearest 5 m) and a climb of 5 m or more along its route.
 TEST_P(CourseShapeTest, ARaceOrCheckpointRunHasBendsOfSeveralRadiiAndAClimb) {
   const std::string path = std::string(GetParam().root) + "/Course/Route";
-  GameObject* route = AtPath(path);
+  GameObject* route = FindAnyPath(path);
   ASSERT_NE(route, nullptr) << path;
   const auto* waypoints = route->GetComponent<platform::WaypointPath>();
   ASSERT_NE(waypoints, nullptr);

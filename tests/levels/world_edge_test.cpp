@@ -22,6 +22,7 @@
 #include "game/world/world_bounds.h"
 #include "platform/vehicles/vehicle_ai_driver.h"
 #include "platform/vehicles/vehicle_controller.h"
+#include "tests/game/real_scenes.h"
 
 namespace torvane::game {
 namespace {
@@ -32,18 +33,10 @@ using engine::Vec3;
 using engine::World;
 using platform::VehicleAiDriver;
 using platform::VehicleController;
+using real_scenes::FindAnyPath;
 
 constexpr float kRestHeight = 0.9f;
 constexpr float kWorldHalf = 600;  // the ground reaches this far from the centre each way
-
-GameObject* AtPath(const std::string& path) {
-  GameObject* found = nullptr;
-  World::Current().ForEachObject([&](GameObject& o) {
-    if (o.Path() == path) found = &o;
-    return found == nullptr;
-  });
-  return found;
-}
 
 /// The height of the static ground below `p` (vehicles in the way are looked through).
 float GroundBelow(Vec3 p) {
@@ -189,7 +182,7 @@ TEST_P(WorldEdgePutBackTest, AVehicleOffTheWorldIsPutBackOnTheRoadOnItsWheels) {
 
   Vec3 expected = player->transform().position();  // where the mission starts
   if (*c.passed) {
-    GameObject* point = AtPath(c.passed);
+    GameObject* point = FindAnyPath(c.passed);
     ASSERT_NE(point, nullptr) << c.passed;
     expected = point->transform().position();
     player->transform().SetPosition(expected);
@@ -201,7 +194,7 @@ TEST_P(WorldEdgePutBackTest, AVehicleOffTheWorldIsPutBackOnTheRoadOnItsWheels) {
   }
   VehicleController* sent = player;
   if (*c.vehicle) {
-    GameObject* ai = AtPath(c.vehicle);
+    GameObject* ai = FindAnyPath(c.vehicle);
     ASSERT_NE(ai, nullptr) << c.vehicle;
     sent = ai->GetComponent<VehicleController>();
     for (int i = 0; i < 100; ++i) scene.Step(*player);  // under way

@@ -43,6 +43,7 @@ using real_scenes::FindPath;
 using real_scenes::MissionRoot;
 using real_scenes::PlayerCar;
 using real_scenes::RealScenes;
+using real_scenes::GroundAt;
 
 struct Mission {
   int level;
@@ -220,15 +221,6 @@ struct Loss {
 std::string LossName(const Loss& l) {
   const char* by = l.by == LoseBy::RunOut ? "runout" : l.by == LoseBy::Hits ? "hits" : l.by == LoseBy::Rivals ? "rivals" : "police";
   return std::string(by) + "_level_" + std::to_string(l.level);
-}
-
-/// The terrain's height below a point (0 without one).
-float GroundAt(engine::Vec3 p) {
-  GameObject* ground = FindPath("/Ground");
-  const auto* terrain = ground ? ground->GetComponent<engine::Terrain>() : nullptr;
-  if (!terrain) return 0;
-  const engine::Vec3 centre = ground->transform().position();
-  return terrain->HeightAt(p.x - centre.x, p.z - centre.z) + centre.y;
 }
 
 class MissionLossTest : public ::testing::TestWithParam<Loss> {};
