@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
+#include "tests/desktop/desktop_level.h"
 #include "frontend/input_mapper.h"
 #include "game/gameplay/game_play_controller.h"
 #include "platform/vehicles/dashboard_button.h"
@@ -19,25 +20,8 @@ namespace {
 
 using engine::PlayerPrefs;
 
-constexpr double kFrame = 1.0 / 60;
-
-app::HostOptions Options() {
-  app::HostOptions o;
-  o.assetsDir = TORVANE_SOURCE_ASSETS;
-  o.scripted = true;
-  return o;
-}
-
-class DesktopDrivingTest : public ::testing::Test {
+class DesktopDrivingTest : public DesktopLevelTest {
  protected:
-  app::GameHost host{Options()};
-  InputMapper mapper;
-
-  void SetUp() override {
-    host.Boot(kFrame);
-    mapper.SetConditions(app::DesktopBindingConditions());
-  }
-
   /// The store a player has when the level list starts `level` (stage 1 is a new player's).
   void Enter(int level, int levelCount, int stage) {
     PlayerPrefs::SetInt("GameSession", stage);
@@ -50,32 +34,12 @@ class DesktopDrivingTest : public ::testing::Test {
     Frames(1);
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      mapper.Update();
-      host.Frame(kFrame);
-    }
-  }
-  void Key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    mapper.Handle(e);
-  }
-
-  game::GamePlayController& Gameplay() { return *game::GamePlayController::instance; }
   /// The car the player drives: slot 11 for a new player, else the stored choice.
   platform::VehicleController& Car() {
     engine::GameObject* car = PlayerPrefs::GetInt("GameSession") == 1 ? Gameplay().CarAt(11) : Gameplay().SelectedCar();
     return *car->GetComponent<platform::VehicleController>();
   }
   platform::DashboardButton& BrakeButton() { return *Gameplay().brakeBtn->GetComponent<platform::DashboardButton>(); }
-
-  /// Frames until the driving controls are on screen: the moment the player has the screen.
-  void UntilTheControlsShow() {
-    for (int i = 0; i < 60 * 30 && !(Gameplay().brakeBtn && Gameplay().brakeBtn->activeInHierarchy()); ++i) Frames(1);
-    ASSERT_TRUE(Gameplay().brakeBtn->activeInHierarchy()) << "the driving controls never showed";
-  }
 };
 
 struct LevelCase {

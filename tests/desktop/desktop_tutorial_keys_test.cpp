@@ -7,6 +7,7 @@
 #include "app/desktop_game.h"
 #include "app/game_host.h"
 #include "engine/prefs/player_prefs.h"
+#include "tests/desktop/desktop_level.h"
 #include "engine/scene/world.h"
 #include "frontend/input_mapper.h"
 #include "game/gameplay/game_play_controller.h"
@@ -16,24 +17,8 @@ namespace {
 
 using engine::PlayerPrefs;
 
-constexpr double kFrame = 1.0 / 60;
-
-app::HostOptions Options() {
-  app::HostOptions o;
-  o.assetsDir = TORVANE_SOURCE_ASSETS;
-  o.scripted = true;
-  return o;
-}
-
-class TutorialKeysTest : public ::testing::Test {
+class TutorialKeysTest : public DesktopLevelTest {
  protected:
-  app::GameHost host{Options()};
-  InputMapper mapper;
-
-  void SetUp() override {
-    host.Boot(kFrame);
-    mapper.SetConditions(app::DesktopBindingConditions());
-  }
   void Enter(int level, int stage) {
     engine::Time::SetTimeScale(1);  // a pause before froze the scene; a new level starts unfrozen
     PlayerPrefs::SetInt("GameSession", stage);
@@ -44,26 +29,14 @@ class TutorialKeysTest : public ::testing::Test {
     PlayerPrefs::SetInt("FreeMode", 0);
     host.world().LoadScene("SnowEnvironment");
     Frames(1);
-    for (int i = 0; i < 60 * 30 && !(Gameplay().brakeBtn && Gameplay().brakeBtn->activeInHierarchy()); ++i) Frames(1);
-    ASSERT_TRUE(Gameplay().brakeBtn->activeInHierarchy()) << "the driving controls never showed";
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      mapper.Update();
-      host.Frame(kFrame);
-    }
+    UntilTheControlsShow();
   }
   void Tap(SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = code;
-    mapper.Handle(e);
+    Key(code, true);
     Frames(1);
-    e.type = SDL_KEYUP;
-    mapper.Handle(e);
+    Key(code, false);
     Frames(1);
   }
-  game::GamePlayController& Gameplay() { return *game::GamePlayController::instance; }
   bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
 };
 
